@@ -1,0 +1,50 @@
+// A buffered binary file stream with 64-bit positions.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <span>
+#include <string>
+
+class ByteStream {
+ public:
+  // The stream buffers through `buffer`, which must outlive the stream. Large
+  // buffers keep a conversion to a few system calls per MiB.
+  explicit ByteStream(std::span<char> buffer) : buffer_(buffer) {}
+  ByteStream(const ByteStream&) = delete;
+  ByteStream& operator=(const ByteStream&) = delete;
+  ~ByteStream() { Close(); }
+
+  // Opens an existing file for reading. A directory does not open.
+  bool OpenForReading(const std::string& path);
+  // Creates or truncates a file for writing.
+  bool OpenForWriting(const std::string& path);
+  bool IsOpen() const { return file_ != nullptr; }
+  const std::string& Name() const { return name_; }
+
+  // Reads up to `length` bytes and returns how many arrived; fewer means the
+  // end of the file. A read error ends the run with "could not be read".
+  std::size_t Read(void* destination, std::size_t length);
+  // Writes `length` bytes. A failure is remembered: later writes are skipped
+  // and Close reports it.
+  void Write(const void* source, std::size_t length);
+  bool WriteFailed() const { return writeFailed_; }
+
+  bool Seek(std::uint64_t offset);
+  std::uint64_t Tell();
+  // Seeks to the end and returns that position, the length of the file.
+  std::uint64_t SeekToEnd();
+
+  // Closes the stream; false when any write, the flush or the close failed.
+  bool Close();
+
+  // True when `path` names the same file (device and inode) as this open stream.
+  bool IsSameFileAs(const std::string& path) const;
+
+ private:
+  std::span<char> buffer_;
+  std::FILE* file_ = nullptr;
+  std::string name_;
+  bool writeFailed_ = false;
+};

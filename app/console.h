@@ -1,0 +1,24 @@
+// Console output and the one way a run is stopped.
+#pragma once
+
+// Thrown to end the program with a status; only the entry point catches it,
+// so tests and fuzz targets can observe every stop.
+struct ProgramExit {
+  int status;
+};
+
+// printf to standard output, flushed at once so that progress lines ending in
+// '\r' appear as they are written. The byte 0xFE in the format is the console
+// marker (see SetMarkerForTerminal).
+void Print(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Prints the message and ends the run with status 1.
+[[noreturn]] void Fatal(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Ends the run with the given status, printing nothing.
+[[noreturn]] void EndProgram(int status);
+
+// The marker 0xFE is the small filled square of the old PC code pages. On a
+// terminal it is written as the same square in UTF-8; to files and pipes it
+// stays the single byte 0xFE.
+void SetMarkerForTerminal(bool terminal);

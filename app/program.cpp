@@ -1,0 +1,40 @@
+#include "app/program.h"
+
+#include "app/command_line.h"
+#include "app/console.h"
+#include "app/run_settings.h"
+#include "modes/drivers.h"
+
+namespace {
+
+void RunConversion(ConversionMode mode) {
+  switch (mode) {
+    case ConversionMode::CueToRaw: ConvertCueToRaw(); break;
+    case ConversionMode::CueToMpeg: ConvertCueToMpeg(); break;
+    case ConversionMode::CueToDat: ConvertCueToDat(); break;
+    case ConversionMode::RawToMpeg: ConvertRawToMpeg(); break;
+    case ConversionMode::RawToDat: ConvertRawToDat(); break;
+    case ConversionMode::DatToMpeg: ConvertDatToMpeg(); break;
+    case ConversionMode::CifToMpeg: ConvertCifToMpeg(); break;
+    case ConversionMode::MpegToMpeg: ConvertMpegToMpeg(); break;
+    case ConversionMode::MpegToDat: ConvertMpegToDat(); break;
+    case ConversionMode::None: break;
+  }
+}
+
+void PrintCorrectionReport() {
+  if (RunSettings.InitialCorrectionFlag) Print("\xFE initital sequence correction applied.\n");
+  if (RunSettings.FixBlocks)
+    Print("\xFE %ld MPEG block correction(s) applied.\n\n", static_cast<long>(RunSettings.CorrectionCount));
+}
+
+}  // namespace
+
+int RunProgram(int argc, const char* const* argv) {
+  Print("\n%s\n", "Sorvela v1.5");
+  ParseCommandLine(argc, argv);
+  Print("\n");
+  RunConversion(RunSettings.ConversionMode);
+  PrintCorrectionReport();
+  return RunSettings.FailureReported ? 1 : 0;
+}

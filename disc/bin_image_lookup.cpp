@@ -1,0 +1,53 @@
+#include "disc/bin_image_lookup.h"
+
+#include <vector>
+
+#include "app/run_settings.h"
+
+namespace {
+
+char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+std::string DirectoryOf(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string BesideSheet(const std::string& name, const std::string& sheetDirectory) {
+  if (name.empty() || name[0] == '/') return name;
+  return sheetDirectory + name;
+}
+
+std::string LastComponent(const std::string& name) {
+  std::size_t separator = name.find_last_of("/\\");
+  return separator == std::string::npos ? name : name.substr(separator + 1);
+}
+
+std::string Lowered(std::string text) {
+  for (char& c : text) c = LowerAscii(c);
+  return text;
+}
+
+}  // namespace
+
+std::string AdjustBinName(std::string name) {
+  for (std::size_t i = name.size(); i-- > 0;) {
+    if (name[i] == '/') break;
+    name[i] = name[i] == '\\' ? '/' : LowerAscii(name[i]);
+  }
+  return name;
+}
+
+bool OpenBinImage(const std::string& name, const std::string& cueSheetName) {
+  const std::string directory = DirectoryOf(cueSheetName);
+  const std::string component = LastComponent(name);
+  const std::vector<std::string> candidates{
+      BesideSheet(name, directory),
+      BesideSheet(AdjustBinName(name), directory),
+      directory + component,
+      directory + Lowered(component),
+  };
+  for (const std::string& candidate : candidates)
+    if (InputStream.OpenForReading(candidate)) return true;
+  return false;
+}

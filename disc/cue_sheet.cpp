@@ -1,0 +1,187 @@
+#include "disc/cue_sheet.h"
+
+#include <optional>
+#include <string>
+
+#include "app/command_line.h"
+#include "app/console.h"
+#include "app/run_settings.h"
+#include "disc/bin_image_lookup.h"
+#include "disc/cue_text.h"
+#include "disc/track_table.h"
+#include "engine/sector_formats.h"
+
+namespace {
+
+constexpr std::int64_t FramesPerMinute = 4500;
+constexpr std::int64_t FramesPerSecond = 75;
+constexpr std::int64_t AudioSectorSize = 2352;
+
+// What the reader keeps while it walks the sheet.
+struct SheetState {
+  bool fileSeen = false;
+  bool trackSeen = false;
+  char modeDigit = 0;
+  std::int32_t sectorSize = 0;
+  std::optional<std::int64_t> lastIndexLba;
+  std::uint64_t binSize = 0;
+  bool endLimited = false;
+};
+
+[[noreturn]] void RefuseSheet(const char* problem) { Fatal("Error in CUE file!  %s\n\n", problem); }
+
+bool StartsWith(const std::string& word, const char* keyword) { return word.rfind(keyword, 0) == 0; }
+
+// Bytes per sector of a TRACK line's mode text: characters 7 to 10 of
+// MODEd/nnnn. CD audio sectors are 2352 bytes; other texts (CDI/2336) give
+// the number after their '/'.
+std::int32_t SectorSizeOfMode(const std::string& mode) {
+  if (mode == "AUDIO") return AudioSectorSize;
+  std::size_t sizeStart = 6;
+  if (!StartsWith(mode, "MODE")) {
+    std::size_t slash = mode.find('/');
+    sizeStart = slash == std::string::npos ? mode.size() : slash + 1;
+  }
+  return sizeStart < mode.size() ? ReadNumber(std::string_view(mode).substr(sizeStart, 4)) : 0;
+}
+
+std::string ReadFileName(CueText& text) {
+  std::optional<std::string> word = text.ReadWord();
+  if (!word) RefuseSheet("FILE line without a file name.");
+  std::string name = *word;
+  if (name.front() != '"') return name;
+  while (name.size() < 2 || name.back() != '"') {
+    if (name == "\"") break;  // a lone quote stands for an empty name
+    std::optional<std::string> more = text.ReadWord();
+    if (!more) RefuseSheet("FILE name without its closing quote.");
+    name += ' ';
+    name += *more;
+  }
+  return name.size() >= 2 ? name.substr(1, name.size() - 2) : std::string();
+}
+
+void HandleFile(CueText& text, SheetState& state) {
+  state.fileSeen = true;
+  const std::string name = ReadFileName(text);
+  if (!OpenBinImage(name, RunSettings.InputName))
+    Fatal("%s could not be opened or accessed.\nThe filename specified inside the CUE file could be wrong\n\n",
+          AdjustBinName(name).c_str());
+  state.binSize = GetFileSize(InputStream);
+}
+
+void HandleTrack(CueText& text, SheetState& state) {
+  std::optional<int> number = text.ReadNumber();
+  std::optional<std::string> mode = text.ReadWord();
+  if (!number || !mode) RefuseSheet("TRACK line without its number or mode.");
+  text.SkipWhiteSpace();
+  state.trackSeen = true;
+  state.modeDigit = mode->size() > 4 ? (*mode)[4] : 0;
+  state.sectorSize = SectorSizeOfMode(*mode);
+  if (state.sectorSize <= 0 || static_cast<std::uint32_t>(state.sectorSize) > ChunkLimit)
+    RefuseSheet("TRACK line with a sector size outside 1 to 32705.");
+}
+
+void EndPreviousRow(TrackEntry& row, std::int64_t nextLba, SheetState& state) {
+  row.EndOffset = (nextLba - 1) * row.SectorSize;
+  if (row.EndOffset < 0 || static_cast<std::uint64_t>(row.EndOffset) > state.binSize) {
+    row.EndOffset = static_cast<std::int64_t>(state.binSize);
+    state.endLimited = true;
+  }
+}
+
+struct IndexTime {
+  int index = 0, minutes = 0, seconds = 0, frames = 0;
+};
+
+// The rest of an INDEX line, "%d %d:%d:%d".
+bool ReadIndexTime(CueText& text, IndexTime& time) {
+  std::optional<int> number = text.ReadNumber();
+  if (!number) return false;
+  time.index = *number;
+  int* fields[] = {&time.minutes, &time.seconds, &time.frames};
+  for (int i = 0; i < 3; ++i) {
+    if (i > 0 && !text.Expect(':')) return false;
+    number = text.ReadNumber();
+    if (!number) return false;
+    *fields[i] = *number;
+  }
+  return true;
+}
+
+void HandleIndex(CueText& text, SheetState& state) {
+  IndexTime time;
+  if (!ReadIndexTime(text, time)) RefuseSheet("INDEX line without its number or time.");
+  if (time.index < 0 || time.minutes < 0 || time.seconds < 0 || time.frames < 0)
+    RefuseSheet("INDEX line with a negative number.");
+  if (!state.trackSeen) RefuseSheet("INDEX line before any TRACK line.");
+  text.SkipWhiteSpace();
+
+  const int row = ++RunSettings.TrackCount;
+  if (row >= MaxTrackRows) Fatal("Total tracks over 98.  Possible error in CUE file.\n\n");
+  const std::int64_t lba = time.minutes * FramesPerMinute + time.seconds * FramesPerSecond + time.frames;
+  if (row > 0) EndPreviousRow(TrackTable[row - 1], lba, state);
+  TrackEntry& entry = TrackTable[row];
+  entry.StartMinutes = static_cast<std::int16_t>(time.minutes);
+  entry.StartSeconds = static_cast<std::int16_t>(time.seconds);
+  entry.StartFrames = static_cast<std::int16_t>(time.frames);
+  entry.SectorSize = state.sectorSize;
+  entry.StartOffset = lba * state.sectorSize;
+  state.lastIndexLba = lba;
+}
+
+void ReadWords(CueText& text, SheetState& state) {
+  while (std::optional<std::string> word = text.ReadWordPrefix(5)) {
+    if (!state.fileSeen && StartsWith(*word, "FILE"))
+      HandleFile(text, state);
+    else if (StartsWith(*word, "TRACK"))
+      HandleTrack(text, state);
+    else if (StartsWith(*word, "INDEX"))
+      HandleIndex(text, state);
+  }
+}
+
+// A lone Mode 1 track under cue2mpg: row 1 from its INDEX time to the end of
+// the image, one whole sector read and its 2048 bytes of user data written.
+void TakeMode1Path(const SheetState& state) {
+  if (!state.lastIndexLba) RefuseSheet("Mode 1 track without an INDEX line.");
+  RunSettings.TrackCount = 1;
+  RunSettings.FixBlocks = 0;
+  Print("- Mode 1 detected: -fix option automatically disabled.\n");
+  const std::int32_t size = state.sectorSize;
+  RunSettings.UserReadSize = size;
+  RunSettings.UserWriteSize = static_cast<std::int32_t>(Mode1DataSize);
+  TrackEntry& row = TrackTable[1];
+  row = TrackEntry{0, 1, 0, size, size * *state.lastIndexLba, 0};
+  CueStream.Close();
+  const std::int64_t imageSize = static_cast<std::int64_t>(InputStream.SeekToEnd());
+  row.EndOffset = imageSize / size * size;
+}
+
+void FinishRows(const SheetState& state) {
+  CueStream.Close();
+  const std::int64_t imageSize = static_cast<std::int64_t>(InputStream.SeekToEnd());
+  TrackEntry& last = TrackTable[RunSettings.TrackCount];
+  last.EndOffset = imageSize / last.SectorSize * last.SectorSize;
+  if (state.endLimited) Print("\n** BIN size does not match size expected in CUE file. **\n\n");
+}
+
+}  // namespace
+
+void ReadCueSheet() {
+  if (!CueStream.OpenForReading(RunSettings.InputName))
+    Fatal("%s could not be opened or accessed.\nFile may not exist.\n\n", RunSettings.InputName.c_str());
+  SheetState state;
+  CueText text(CueStream);
+  ReadWords(text, state);
+
+  if (!state.fileSeen) Fatal("Error in CUE file!  Missing FILE information.\n\n");
+  if (RunSettings.TrackCount >= 1) return FinishRows(state);
+  if (state.modeDigit != '1')
+    Fatal("CUE file is incomplete and is missing the necessary track information.\n\n");
+  if (RunSettings.ConversionMode != ConversionMode::CueToMpeg)
+    Fatal("\nThere are no plans to support Mode 1 images. *True* VCDs are burned as Mode 2.\n"
+          "If you still wish to extract the MPEG stream from the Mode 1 image,\n"
+          "try the -cue2mpg option instead.\n"
+          "NOTE: Mode 1 support in -cue2mpg not fully tested.\n");
+  TakeMode1Path(state);
+}

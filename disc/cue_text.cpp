@@ -1,0 +1,63 @@
+#include "disc/cue_text.h"
+
+#include <climits>
+
+#include "app/byte_stream.h"
+
+namespace {
+
+bool IsWhiteSpace(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool IsDigit(int c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+int CueText::Peek() {
+  if (position_ == length_) {
+    length_ = stream_.Read(buffer_, sizeof buffer_);
+    position_ = 0;
+    if (length_ == 0) return -1;
+  }
+  return static_cast<unsigned char>(buffer_[position_]);
+}
+
+int CueText::Get() {
+  int c = Peek();
+  if (c >= 0) ++position_;
+  return c;
+}
+
+void CueText::SkipWhiteSpace() {
+  while (IsWhiteSpace(Peek())) Get();
+}
+
+std::optional<std::string> CueText::ReadWordPrefix(std::size_t keep) {
+  SkipWhiteSpace();
+  if (Peek() < 0) return std::nullopt;
+  std::string word;
+  for (int c = Peek(); c >= 0 && !IsWhiteSpace(c); c = Peek()) {
+    if (word.size() < keep) word += static_cast<char>(c);
+    Get();
+  }
+  return word;
+}
+
+std::optional<std::string> CueText::ReadWord() { return ReadWordPrefix(std::string::npos); }
+
+std::optional<int> CueText::ReadNumber() {
+  SkipWhiteSpace();
+  bool negative = false;
+  if (Peek() == '+' || Peek() == '-') negative = Get() == '-';
+  if (!IsDigit(Peek())) return std::nullopt;
+  long long value = 0;
+  while (IsDigit(Peek())) {
+    value = value * 10 + (Get() - '0');
+    if (value > INT_MAX) value = INT_MAX;
+  }
+  return static_cast<int>(negative ? -value : value);
+}
+
+bool CueText::Expect(char expected) {
+  if (Peek() != static_cast<unsigned char>(expected)) return false;
+  Get();
+  return true;
+}

@@ -1,0 +1,26 @@
+#include "disc/track_listing.h"
+
+#include "app/console.h"
+#include "app/run_settings.h"
+#include "disc/track_table.h"
+
+void PrintTrackTable() {
+  Print(" Track #     mm:ss.ff     Sector Size          LBA Start        LBA End    \n");
+  for (int r = 0; r <= RunSettings.TrackCount; ++r) {
+    const TrackEntry& row = TrackTable[r];
+    Print("    %d        %.2d:%.2d.%.2d     %.4d bytes/sector    %9ld      %9ld\n", r, row.StartMinutes,
+          row.StartSeconds, row.StartFrames, row.SectorSize, static_cast<long>(row.StartOffset),
+          static_cast<long>(row.EndOffset));
+  }
+  Print("\n");
+}
+
+void SelectTracks() {
+  if (RunSettings.TrackOptionCount == 0) {
+    RunSettings.FirstTrack = 1;
+    RunSettings.LastTrack = RunSettings.TrackCount;
+    return;
+  }
+  if (RunSettings.FirstTrack < 0 || RunSettings.FirstTrack > RunSettings.TrackCount)
+    Fatal("\xFE Track %d does not exist.\n\n", RunSettings.FirstTrack);
+}

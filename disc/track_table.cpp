@@ -1,0 +1,3 @@
+#include "disc/track_table.h"
+
+std::array<TrackEntry, MaxTrackRows> TrackTable;

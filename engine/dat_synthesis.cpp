@@ -1,0 +1,77 @@
+#include "engine/dat_synthesis.h"
+
+#include <algorithm>
+
+#include "app/run_settings.h"
+#include "engine/edc.h"
+#include "engine/sector_formats.h"
+
+namespace {
+
+using Sector = std::array<std::uint8_t, RawSectorSize>;
+
+void FrameSector(Sector& sector, const SectorAddress& address, const std::array<std::uint8_t, 8>& subheader) {
+  std::copy(SyncPattern.begin(), SyncPattern.end(), sector.begin());
+  sector[SectorAddressOffset] = ToBcd(address.Minute);
+  sector[SectorAddressOffset + 1] = ToBcd(address.Second);
+  sector[SectorAddressOffset + 2] = ToBcd(address.Frame);
+  sector[SectorModeOffset] = 0x02;
+  std::copy(subheader.begin(), subheader.end(), sector.begin() + SubheaderOffset);
+}
+
+void StoreLittleEndian32(std::uint8_t* destination, std::uint32_t value) {
+  for (int i = 0; i < 4; ++i) destination[i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+std::uint32_t CappedSize(std::uint64_t size) {
+  return static_cast<std::uint32_t>(std::min<std::uint64_t>(size, 0xFFFFFFFFu));
+}
+
+}  // namespace
+
+void SectorAddress::Advance() {
+  if (++Frame <= 74) return;
+  Frame = 0;
+  if (++Second <= 59) return;
+  Second = 0;
+  Minute = static_cast<std::uint8_t>((Minute + 1) % 100);
+}
+
+std::uint8_t ToBcd(std::uint8_t value) { return static_cast<std::uint8_t>(((value / 10) << 4) | (value % 10)); }
+
+void WriteDatLeadIn(SectorAddress& address) {
+  OutputStream.Write(DatHeaderTemplate.data(), DatHeaderTemplate.size());
+  address = SectorAddress{};
+  Sector sector{};
+  FrameSector(sector, address, LeadInSubheader);
+  // The Form 2 EDC covers subheaders and user data only, so it is the same
+  // for every lead-in sector.
+  StoreLittleEndian32(&sector[EdcOffset], ComputeEdc(&sector[SubheaderOffset], EdcOffset - SubheaderOffset));
+  for (int k = 0; k < LeadInSectorCount; ++k) {
+    sector[SectorAddressOffset + 2] = ToBcd(address.Frame);
+    OutputStream.Write(sector.data(), sector.size());
+    address.Advance();
+  }
+}
+
+void WriteDatSector(SectorAddress& address, const std::uint8_t* payload) {
+  Sector sector{};
+  FrameSector(sector, address, DataSubheader);
+  address.Advance();
+  std::copy(payload, payload + Form2DataSize, sector.begin() + UserDataOffset);
+  OutputStream.Write(sector.data(), sector.size());
+}
+
+void PatchDatHeaderSizes() {
+  if (OutputStream.WriteFailed()) return;
+  const std::uint64_t fileSize = OutputStream.Tell();
+  if (fileSize < DatHeaderSize) return;
+  std::uint8_t field[4];
+  StoreLittleEndian32(field, CappedSize(fileSize - 8));
+  if (!OutputStream.Seek(DatRiffSizeOffset)) return;
+  OutputStream.Write(field, sizeof field);
+  StoreLittleEndian32(field, CappedSize(fileSize - DatHeaderSize));
+  if (!OutputStream.Seek(DatDataLengthOffset)) return;
+  OutputStream.Write(field, sizeof field);
+  OutputStream.Seek(fileSize);
+}

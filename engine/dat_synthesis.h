@@ -1,0 +1,32 @@
+// Making the DAT sectors of mpg2dat: the header, 30 empty lead-in sectors
+// and one Mode 2 Form 2 sector for each 2324-byte block of the stream.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+inline constexpr std::array<std::uint8_t, 8> LeadInSubheader{0x01, 0x00, 0x60, 0x00, 0x01, 0x00, 0x60, 0x00};
+inline constexpr std::array<std::uint8_t, 8> DataSubheader{0x01, 0x01, 0x62, 0x0F, 0x01, 0x01, 0x62, 0x0F};
+inline constexpr int LeadInSectorCount = 30;
+
+// CD time of the next sector written, 75 frames to the second.
+struct SectorAddress {
+  std::uint8_t Minute = 0;
+  std::uint8_t Second = 8;
+  std::uint8_t Frame = 12;
+  // One frame on; past 99:59:74 the minute wraps to 00.
+  void Advance();
+};
+
+std::uint8_t ToBcd(std::uint8_t value);
+
+// Writes the DAT header and the lead-in to OutputStream; `address` starts
+// at 00:08:12 and is left at 00:08:42.
+void WriteDatLeadIn(SectorAddress& address);
+
+// Writes one data sector around the 2324 bytes at `payload`.
+void WriteDatSector(SectorAddress& address, const std::uint8_t* payload);
+
+// Puts the true RIFF size and data length of the finished file into its
+// header. An output that cannot seek keeps the template's sizes.
+void PatchDatHeaderSizes();

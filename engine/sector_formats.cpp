@@ -1,0 +1,3 @@
+#include "engine/sector_formats.h"
+
+std::uint8_t TransferBuffer[TransferBufferSize];

@@ -1,0 +1,27 @@
+#include "modes/block_sizes.h"
+
+#include "app/console.h"
+#include "app/run_settings.h"
+#include "engine/sector_formats.h"
+
+void SetBlockSizes(std::uint32_t sectorSize, BlockRule rule, std::uint32_t defaultWriteSize) {
+  const std::int32_t forcedRead = RunSettings.UserReadSize;
+  const std::int32_t forcedWrite = RunSettings.UserWriteSize;
+  if (forcedRead < 0 || forcedRead > static_cast<std::int32_t>(ChunkLimit))
+    Fatal("\nRead sector size %d is out of range: 1 to %u bytes.\n", forcedRead, ChunkLimit);
+  const std::uint32_t read = forcedRead ? static_cast<std::uint32_t>(forcedRead) : sectorSize;
+  const std::uint32_t chunk = rule == BlockRule::OneSector ? read : read * (ChunkLimit / read);
+  const std::int64_t write = forcedWrite ? forcedWrite : (defaultWriteSize ? defaultWriteSize : chunk);
+  if (write < 1 || write > chunk)
+    Fatal("\nWrite sector size %lld is out of range: 1 to %u bytes, the size of one block read.\n",
+          static_cast<long long>(write), chunk);
+  RunSettings.ReadSectorSize = read;
+  RunSettings.ReadChunkSize = chunk;
+  RunSettings.WriteChunkSize = static_cast<std::uint32_t>(write);
+}
+
+void SetFixedBlockSizes(std::uint32_t size, std::uint32_t writeSize) {
+  RunSettings.ReadSectorSize = size;
+  RunSettings.ReadChunkSize = size;
+  RunSettings.WriteChunkSize = writeSize;
+}

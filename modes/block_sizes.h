@@ -1,0 +1,19 @@
+// Choosing the read and write sizes of a conversion, and refusing those that
+// cannot work.
+#pragma once
+
+#include <cstdint>
+
+enum class BlockRule {
+  OneSector,     // each block is one sector, cut down to its user data
+  WholeSectors,  // each block is as many whole sectors as ChunkLimit allows
+};
+
+// Sets ReadSectorSize, ReadChunkSize and WriteChunkSize from the sector size
+// of the input, the forced -r and -w sizes where given, and the default write
+// size (0: the whole block). A forced read size outside 1 to 32705, or a
+// write size larger than the block read, ends the run.
+void SetBlockSizes(std::uint32_t sectorSize, BlockRule rule, std::uint32_t defaultWriteSize);
+
+// For the conversions whose sizes are fixed; -r and -w do not apply.
+void SetFixedBlockSizes(std::uint32_t size, std::uint32_t writeSize);

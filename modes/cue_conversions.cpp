@@ -1,0 +1,110 @@
+// cue2raw, cue2dat and cue2mpg: every selected row of a CUE sheet into a
+// file of its own.
+#include "app/command_line.h"
+#include "app/console.h"
+#include "app/run_settings.h"
+#include "disc/cue_sheet.h"
+#include "disc/track_listing.h"
+#include "disc/track_names.h"
+#include "disc/track_table.h"
+#include "engine/copier.h"
+#include "engine/locator.h"
+#include "engine/sector_formats.h"
+#include "modes/block_sizes.h"
+#include "modes/driver_steps.h"
+#include "modes/drivers.h"
+
+namespace {
+
+enum class TrackOutput { RawSectors, DatFile, MpegStream };
+
+struct CueConversion {
+  const char* destination;
+  const char* method;
+  const char* closing;
+  TrackOutput output;
+};
+
+void SetTrackBlockSizes(const TrackEntry& row, TrackOutput output) {
+  const auto sectorSize = static_cast<std::uint32_t>(row.SectorSize);
+  if (output == TrackOutput::MpegStream)
+    SetBlockSizes(sectorSize, BlockRule::OneSector, Form2DataSize);
+  else
+    SetBlockSizes(sectorSize, BlockRule::WholeSectors, 0);
+}
+
+// Every selected row's sizes are settled before the first file is created,
+// so a size that cannot work stops the run with nothing written.
+void CheckTrackBlockSizes(TrackOutput output) {
+  for (int t = RunSettings.FirstTrack; t <= RunSettings.LastTrack; ++t) SetTrackBlockSizes(TrackTable[t], output);
+}
+
+// cue2dat copies whole tracks; the one search over the whole image only makes
+// sure that it holds a stream.
+void RequireStreamInImage() {
+  RunSettings.InputSize = GetFileSize(InputStream);
+  RunSettings.InputPosition = 0;
+  InputStream.Seek(0);
+  PrintSearchingLine();
+  if (!LocateMpegStart(PackStartCode, RunSettings.InputSize, true))
+    Fatal("\n\nCould not find MPEG stream in BIN file.\n");
+}
+
+// Copies row t into the open OutputStream; false when it could not be
+// written. A cue2mpg track without a stream leaves its file empty.
+bool CopyTrack(int t, TrackOutput output) {
+  const TrackEntry& row = TrackTable[t];
+  const auto end = static_cast<std::uint64_t>(row.EndOffset);
+  SetTrackBlockSizes(row, output);
+  RunSettings.InputPosition = static_cast<std::uint64_t>(row.StartOffset);
+  InputStream.Seek(RunSettings.InputPosition);
+  if (output == TrackOutput::MpegStream) {
+    Print("\xFE                 Track %d -> searching \r", t);
+    if (!LocateMpegStart(PackStartCode, end, true)) return OutputStream.Close();
+    InputStream.Seek(RunSettings.InputPosition);
+  }
+  Print("\xFE                 Track %d -> writing...\r", t);
+  if (output == TrackOutput::DatFile) OutputStream.Write(DatHeaderTemplate.data(), DatHeaderTemplate.size());
+  return CopyStream(end);
+}
+
+void RunCueConversion(const CueConversion& conversion) {
+  Print("CUE source --> %s\n", RunSettings.InputName.c_str());
+  Print(conversion.destination, RunSettings.OutputName.c_str());
+  Print("%s", conversion.method);
+  ReadCueSheet();
+  PrintSettingsSummary();
+  PrintTrackTable();
+  SelectTracks();
+  RunSettings.OutputNameTemplate = RunSettings.OutputName;
+  CheckTrackBlockSizes(conversion.output);
+  if (conversion.output == TrackOutput::DatFile) RequireStreamInImage();
+
+  const bool namePerTrack = RunSettings.LastTrack > 1 && RunSettings.TrackOptionCount == 0;
+  for (int t = RunSettings.FirstTrack; t <= RunSettings.LastTrack; ++t) {
+    if (namePerTrack) MakeTrackOutputName(t);
+    if (!OpenDriverOutput() || !CopyTrack(t, conversion.output)) {
+      Print("\xFE ERROR: could not write Track %d       \n", t);
+      RunSettings.FailureReported = true;
+    }
+  }
+  Print("%s", conversion.closing);
+  InputStream.Close();
+}
+
+}  // namespace
+
+void ConvertCueToRaw() {
+  RunCueConversion({"RAW image destination --> %s\n", "Extraction method --> cue2raw\n",
+                    "\n\xFE completed. Track(s) written.\n\n", TrackOutput::RawSectors});
+}
+
+void ConvertCueToDat() {
+  RunCueConversion({"VCD DAT destination --> %s\n", "Extraction method --> cue2dat\n",
+                    "\xFE completed. Track(s) written.\n\n", TrackOutput::DatFile});
+}
+
+void ConvertCueToMpeg() {
+  RunCueConversion({"MPEG destination --> %s\n", "Extraction method --> cue2mpg\n",
+                    "\xFE completed. Track(s) written.\n\n", TrackOutput::MpegStream});
+}

@@ -1,0 +1,50 @@
+#include "modes/driver_steps.h"
+
+#include <sys/stat.h>
+
+#include "app/command_line.h"
+#include "app/console.h"
+#include "app/run_settings.h"
+
+namespace {
+
+bool NamesSameFile(const std::string& a, const std::string& b) {
+  struct stat first, second;
+  return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+         first.st_ino == second.st_ino;
+}
+
+}  // namespace
+
+void AnnounceConversion(const char* source, const char* destination, const char* method) {
+  Print(source, RunSettings.InputName.c_str());
+  Print(destination, RunSettings.OutputName.c_str());
+  Print("%s", method);
+  PrintSettingsSummary();
+}
+
+bool OpenDriverInput() {
+  if (InputStream.OpenForReading(RunSettings.InputName)) return true;
+  Print("%s could not be opened.\nFile could be missing.\n\n", RunSettings.InputName.c_str());
+  RunSettings.FailureReported = true;
+  return false;
+}
+
+void RefuseOutputOverInput(const std::string& name) {
+  if (InputStream.IsSameFileAs(name) || NamesSameFile(RunSettings.InputName, name))
+    Fatal("\n%s is the input file; it is not overwritten.\n", name.c_str());
+}
+
+bool OpenDriverOutput() {
+  RefuseOutputOverInput(RunSettings.OutputName);
+  return OutputStream.OpenForWriting(RunSettings.OutputName);
+}
+
+void ReportUnwritableOutput() {
+  Print("%s could not be written.\n", RunSettings.OutputName.c_str());
+  RunSettings.FailureReported = true;
+}
+
+void PrintSearchingLine() { Print("\xFE                 -> searching \r"); }
+void PrintWritingLine() { Print("\xFE                 -> writing...\r"); }
+void PrintCompletionLine() { Print("\n\xFE completed. %s written.\n", RunSettings.OutputName.c_str()); }
