@@ -1,0 +1,35 @@
+// Small inputs built inline by the tests: MPEG packs, raw sectors, images.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+using Bytes = std::vector<std::uint8_t>;
+
+// A 2324-byte MPEG pack: the pack start code, 0x21, then bytes that never
+// hold 00 or 01 (so no start code appears by accident) and FF at 48..63, the
+// padding that a good first block carries.
+Bytes MpegPack(int seed, bool paddedStart = true);
+
+// `count` packs back to back, seeds first..first+count-1.
+Bytes MpegStream(int count, int first = 0);
+
+// A raw Mode 2 Form 2 sector of 2352 bytes at sector number `lba`, holding
+// `payload` (2324 bytes) with subheader 01 01 62 0F and an empty EDC.
+Bytes RawSector(int lba, const Bytes& payload);
+
+// A raw Mode 2 sector whose user data holds no MPEG (bytes 0x55).
+Bytes EmptyRawSector(int lba);
+
+// Raw sectors from `firstLba` on, one per pack of `stream` (2324 each).
+Bytes RawSectorsOf(const Bytes& stream, int firstLba);
+
+// The user data of consecutive sectors: what raw2mpg makes of a raw image.
+Bytes Concat(std::initializer_list<Bytes> parts);
+Bytes Slice(const Bytes& bytes, std::size_t offset, std::size_t length);
+
+void WriteFile(const std::string& path, const Bytes& bytes);
+void WriteText(const std::string& path, const std::string& text);
+Bytes ReadFile(const std::string& path);
+bool FileExists(const std::string& path);

@@ -1,0 +1,26 @@
+#include "disc/track_names.h"
+
+#include <gtest/gtest.h>
+
+#include "app/run_settings.h"
+
+TEST(MakeTrackOutputName, PutsTheNumberBeforeTheLastComponentsDot) {
+  struct Case {
+    const char* templateName;
+    int track;
+    const char* expected;
+  } cases[] = {
+      {"clip.mpg", 1, "clip01.mpg"},           {"clip.mpg", 97, "clip97.mpg"},
+      {"my.clip.mpg", 2, "my.clip02.mpg"},     {"out.d/clip.mpg", 2, "out.d/clip02.mpg"},
+      {"out.d\\clip.mpg", 3, "out.d\\clip03.mpg"}, {"movie.\\", 4, "movie04.\\"},
+      {"x.y/", 5, "x05.y/"},                   {"clip.", 6, "clip06."},
+  };
+  for (const Case& c : cases) {
+    ResetRunState();
+    RunSettings.OutputNameTemplate = c.templateName;
+    MakeTrackOutputName(c.track);
+    EXPECT_EQ(RunSettings.OutputName, c.expected) << c.templateName;
+    MakeTrackOutputName(c.track);
+    EXPECT_EQ(RunSettings.OutputName, c.expected) << "names must not accumulate numbers";
+  }
+}
