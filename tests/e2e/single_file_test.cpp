@@ -1,2 +1,170 @@
+// The six single-file conversions on small images: exact output, status and bytes.
 #include <gtest/gtest.h>
-TEST(X,Y){}
+
+#include "tests/support/expected.h"
+#include "tests/support/fixtures.h"
+#include "tests/support/run_sorvela.h"
+
+namespace {
+
+const std::string RawSource = "RAW track image source --> in.raw";
+
+// Two sectors without MPEG data, then one sector per pack of `stream`.
+Bytes ImageWithLeadingSectors(const Bytes& stream) {
+  return Concat({EmptyRawSector(0), EmptyRawSector(1), RawSectorsOf(stream, 2)});
+}
+
+Bytes CifSectorsOf(const Bytes& stream) {
+  Bytes cif;
+  Bytes raw = RawSectorsOf(stream, 0);
+  for (std::size_t offset = 0; offset < raw.size(); offset += 2352) {
+    Bytes sector = Slice(raw, offset + 16, 2332);
+    cif.insert(cif.end(), sector.begin(), sector.end());
+  }
+  return cif;
+}
+
+TEST(Raw2Mpg, KeepsTheUserDataOfEachSectorAfterTheFirstPack) {
+  ScratchDir dir;
+  const Bytes stream = MpegStream(10);
+  WriteFile(dir / "in.raw", ImageWithLeadingSectors(stream));
+  RunResult run = RunSorvela({"-raw2mpg", "in", "out"}, dir.path());
+  EXPECT_EQ(run.out, Opening(RawSource, "MPEG destination --> out.mpg", "Extraction method --> raw2mpg") +
+                         Searching + "\xFE 0%\r" + Writing + FirstProgress + Completed("out.mpg"));
+  EXPECT_EQ(run.status, 0);
+  // The last sector yields nothing: only 2328 bytes follow its pack start.
+  EXPECT_EQ(ReadFile(dir / "out.mpg"), Slice(stream, 0, 9 * 2324));
+}
+
+TEST(Raw2Mpg, NoPackStartCodeStopsBeforeAnyOutput) {
+  ScratchDir dir;
+  WriteFile(dir / "in.raw", Concat({EmptyRawSector(0), EmptyRawSector(1), EmptyRawSector(2)}));
+  RunResult run = RunSorvela({"-raw2mpg", "in.raw", "out.mpg"}, dir.path());
+  EXPECT_EQ(run.out, Opening(RawSource, "MPEG destination --> out.mpg", "Extraction method --> raw2mpg") +
+                         Searching + "\xFE 0%\r" + "\n\nCould not find MPEG stream in raw image file.\n");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_FALSE(FileExists(dir / "out.mpg"));
+}
+
+TEST(Raw2Dat, CopiesWholeSectorsBehindAHeaderWithTrueSizes) {
+  ScratchDir dir;
+  // 20 whole sectors and 100 bytes: one block of 13 sectors, 7 through the
+  // tail, the 100 bytes dropped.
+  const Bytes sectors = ImageWithLeadingSectors(MpegStream(18));
+  WriteFile(dir / "in.raw", Concat({sectors, Bytes(100, 0x77)}));
+  RunResult run = RunSorvela({"-raw2dat", "in", "out"}, dir.path());
+  EXPECT_EQ(run.out, Opening(RawSource, "VCD DAT destination --> out.dat", "Extraction method --> raw2dat") +
+                         Searching + "\xFE 0%\r" + Writing + FirstProgress + Completed("out.dat"));
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(ReadFile(dir / "out.dat"), Concat({DatHeaderFor(44 + 20 * 2352), sectors}));
+}
+
+TEST(Raw2Dat, ForcedWriteSizeTakesTheStartOfEachBlock) {
+  ScratchDir dir;
+  const Bytes sectors = ImageWithLeadingSectors(MpegStream(18));
+  WriteFile(dir / "in.raw", sectors);
+  RunResult run = RunSorvela({"-raw2dat", "-w100", "in", "out"}, dir.path());
+  EXPECT_EQ(run.status, 0);
+  const std::size_t size = 44 + 100 + 7 * 2352;
+  EXPECT_EQ(ReadFile(dir / "out.dat"),
+            Concat({DatHeaderFor(size), Slice(sectors, 0, 100), Slice(sectors, 13 * 2352, 7 * 2352)}));
+}
+
+TEST(Cif2Mpg, ReadsCifSectorsWhateverReadSizeIsForced) {
+  ScratchDir dir;
+  const Bytes stream = MpegStream(6);
+  WriteFile(dir / "in.cif", CifSectorsOf(stream));
+  RunResult run = RunSorvela({"-cif2mpg", "-r2352", "in", "out"}, dir.path());
+  EXPECT_EQ(run.out, Opening("RAW track image source --> in.cif", "MPEG destination --> out.mpg",
+                             "Extraction method --> raw2mpg",
+                             "- User defined read sector size: 2332 bytes\n"
+                             "- User defined write sector size: 2324 bytes\n") +
+                         Searching + "\xFE 0%\r" + Writing + FirstProgress + Completed("out.mpg"));
+  EXPECT_EQ(run.status, 0);
+  // From the first pack 6 x 2332 - 8 bytes remain: five whole pieces.
+  EXPECT_EQ(ReadFile(dir / "out.mpg"), Slice(stream, 0, 5 * 2324));
+}
+
+TEST(Mpg2Mpg, DropsBytesBeforeTheFirstPackAndAFinalPartPiece) {
+  ScratchDir dir;
+  const Bytes stream = MpegStream(5);
+  WriteFile(dir / "in.mpg", Concat({Bytes(777, 0x33), stream, Bytes(1000, 0x44)}));
+  RunResult run = RunSorvela({"-mpg2mpg", "in", "out"}, dir.path());
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(ReadFile(dir / "out.mpg"), stream);
+}
+
+TEST(Mpg2Dat, WrapsEachPieceInANumberedSectorBehindTheLeadIn) {
+  ScratchDir dir;
+  const Bytes stream = MpegStream(40);
+  WriteFile(dir / "in.mpg", Concat({Bytes(10, 0x33), stream, Bytes(1000, 0x44)}));
+  RunResult run = RunSorvela({"-mpg2dat", "in", "out"}, dir.path());
+  EXPECT_EQ(run.out, Opening("MPEG file source --> in.mpg", "VCD DAT destination --> out.dat",
+                             "Conversion method --> mpg2dat") +
+                         Searching + "\xFE 0%\r" + Writing + FirstProgress + Completed("out.dat"));
+  EXPECT_EQ(run.status, 0);
+  const Bytes dat = ReadFile(dir / "out.dat");
+  EXPECT_EQ(dat.size(), 44u + (30 + 40) * 2352);
+  EXPECT_EQ(dat, ExpectedMpegDat(stream));
+  // Data sectors 33 and 34 carry 00:08:74 and 00:09:00.
+  EXPECT_EQ(Slice(dat, 44 + (30 + 32) * 2352 + 12, 3), (Bytes{0x00, 0x08, 0x74}));
+  EXPECT_EQ(Slice(dat, 44 + (30 + 33) * 2352 + 12, 3), (Bytes{0x00, 0x09, 0x00}));
+}
+
+TEST(Mpg2Dat, AddressCarriesIntoTheMinute) {
+  ScratchDir dir;
+  const Bytes stream = MpegStream(3860);
+  WriteFile(dir / "in.mpg", stream);
+  ASSERT_EQ(RunSorvela({"-mpg2dat", "in", "out"}, dir.path()).status, 0);
+  const Bytes dat = ReadFile(dir / "out.dat");
+  EXPECT_EQ(Slice(dat, 44 + (30 + 3857) * 2352 + 12, 3), (Bytes{0x00, 0x59, 0x74}));
+  EXPECT_EQ(Slice(dat, 44 + (30 + 3858) * 2352 + 12, 3), (Bytes{0x01, 0x00, 0x00}));
+  EXPECT_EQ(dat, ExpectedMpegDat(stream));
+}
+
+TEST(Mpg2Dat, InputShorterThanTheSearchWindowHoldsNoStream) {
+  ScratchDir dir;
+  WriteFile(dir / "in.mpg", Slice(MpegStream(3), 0, 4999));
+  RunResult run = RunSorvela({"-mpg2dat", "in", "out"}, dir.path());
+  EXPECT_EQ(run.out, Opening("MPEG file source --> in.mpg", "VCD DAT destination --> out.dat",
+                             "Conversion method --> mpg2dat") +
+                         Searching + "\n\nCould not find MPEG stream in MPEG file.\n");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_FALSE(FileExists(dir / "out.dat"));
+}
+
+const std::string DatOpening =
+    Opening("VCD DAT source --> in.dat", "MPEG destination --> out.mpg", "Extraction method --> dat2mpg");
+
+TEST(Dat2Mpg, TakesTheStreamOutOfTheSectors) {
+  ScratchDir dir;
+  const Bytes stream = MpegStream(8);
+  WriteFile(dir / "in.dat", Concat({DatHeaderFor(44 + 8 * 2352), RawSectorsOf(stream, 642)}));
+  RunResult run = RunSorvela({"-dat2mpg", "in", "out"}, dir.path());
+  EXPECT_EQ(run.out, DatOpening + Searching + "\xFE 0%\r" + Writing + FirstProgress + Completed("out.mpg"));
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(ReadFile(dir / "out.mpg"), Slice(stream, 0, 7 * 2324));
+}
+
+TEST(Dat2Mpg, RefusesAnInputWithoutTheUpperCaseSignature) {
+  ScratchDir dir;
+  Bytes dat = Concat({DatHeaderFor(44 + 8 * 2352), RawSectorsOf(MpegStream(8), 0)});
+  std::copy_n("riff", 4, dat.begin());
+  WriteFile(dir / "in.dat", dat);
+  RunResult run = RunSorvela({"-dat2mpg", "in", "out"}, dir.path());
+  EXPECT_EQ(run.out, DatOpening + "\nThis file is not a DAT file or does not have the correct DAT signature.\n");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(ReadFile(dir / "out.mpg"), Bytes{});
+}
+
+TEST(Dat2Mpg, UnwritableOutputIsReportedBeforeTheSignatureIsRead) {
+  ScratchDir dir;
+  WriteText(dir / "in.dat", "riff, and not a DAT file at all");
+  RunResult run = RunSorvela({"-dat2mpg", "in", "missing/out"}, dir.path());
+  EXPECT_EQ(run.out, Opening("VCD DAT source --> in.dat", "MPEG destination --> missing/out.mpg",
+                             "Extraction method --> dat2mpg") +
+                         "missing/out.mpg could not be written.\n");
+  EXPECT_EQ(run.status, 1);
+}
+
+}  // namespace

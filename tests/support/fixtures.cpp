@@ -34,17 +34,17 @@ Bytes MpegStream(int count, int first) {
   return stream;
 }
 
-Bytes RawSector(int lba, const Bytes& payload) {
+Bytes RawSector(int lba, const Bytes& payload, const Quad& subheader, const Quad& edc) {
   if (payload.size() != 2324) throw std::invalid_argument("payload must be 2324 bytes");
   Bytes sector(2352, 0x00);
   for (int i = 1; i <= 10; ++i) sector[i] = 0xFF;
-  sector[12] = Bcd(lba / 4500);
+  sector[12] = Bcd(lba / 4500 % 100);
   sector[13] = Bcd(lba / 75 % 60);
   sector[14] = Bcd(lba % 75);
   sector[15] = 0x02;
-  const std::uint8_t subheader[4] = {0x01, 0x01, 0x62, 0x0F};
   for (int i = 0; i < 8; ++i) sector[16 + i] = subheader[i % 4];
   std::copy(payload.begin(), payload.end(), sector.begin() + 24);
+  std::copy(edc.begin(), edc.end(), sector.begin() + 2348);
   return sector;
 }
 

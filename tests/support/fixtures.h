@@ -1,6 +1,7 @@
 // Small inputs built inline by the tests: MPEG packs, raw sectors, images.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -15,9 +16,12 @@ Bytes MpegPack(int seed, bool paddedStart = true);
 // `count` packs back to back, seeds first..first+count-1.
 Bytes MpegStream(int count, int first = 0);
 
+using Quad = std::array<std::uint8_t, 4>;
+inline constexpr Quad VideoSubheader{0x01, 0x01, 0x62, 0x0F};
+
 // A raw Mode 2 Form 2 sector of 2352 bytes at sector number `lba`, holding
-// `payload` (2324 bytes) with subheader 01 01 62 0F and an empty EDC.
-Bytes RawSector(int lba, const Bytes& payload);
+// `payload` (2324 bytes) behind `subheader` (twice), and `edc`.
+Bytes RawSector(int lba, const Bytes& payload, const Quad& subheader = VideoSubheader, const Quad& edc = {});
 
 // A raw Mode 2 sector whose user data holds no MPEG (bytes 0x55).
 Bytes EmptyRawSector(int lba);
