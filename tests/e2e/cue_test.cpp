@@ -1,1 +1,376 @@
+// CUE sheets and the three CUE conversions, on sheets and images made here.
 #include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/support/expected.h"
+#include "tests/support/fixtures.h"
+#include "tests/support/run_sorvela.h"
+
+namespace {
+
+const std::string Heading = " Track #     mm:ss.ff     Sector Size          LBA Start        LBA End    \n";
+
+std::string Row(int row, const char* time, int size, long start, long end) {
+  char line[128];
+  std::snprintf(line, sizeof line, "    %d        %s     %.4d bytes/sector    %9ld      %9ld\n", row, time, size, start,
+                end);
+  return line;
+}
+
+std::string CueOpening(const std::string& destination, const std::string& method, const std::string& sheet = "disc.cue") {
+  return Banner + "CUE source --> " + sheet + "\n" + destination + "\nExtraction method --> " + method + "\n";
+}
+
+std::string TrackSearching(int t) { return "\xFE                 Track " + std::to_string(t) + " -> searching \r"; }
+std::string TrackWriting(int t) { return "\xFE                 Track " + std::to_string(t) + " -> writing...\r"; }
+const std::string Closing = "\xFE completed. Track(s) written.\n\n";
+
+// A disc of four rows: a data track of 10 empty sectors, a track of 5 MPEG
+// sectors at 00:00:10, one of 4 at 00:00:15 and one of 3 empty sectors at
+// 00:00:19.
+struct FourRowDisc {
+  Bytes first = MpegStream(5, 0);
+  Bytes second = MpegStream(4, 100);
+  Bytes bin;
+  explicit FourRowDisc(const ScratchDir& dir) {
+    for (int lba = 0; lba < 10; ++lba) bin = Concat({bin, EmptyRawSector(lba)});
+    bin = Concat({bin, RawSectorsOf(first, 10), RawSectorsOf(second, 15)});
+    for (int lba = 19; lba < 22; ++lba) bin = Concat({bin, EmptyRawSector(lba)});
+    WriteFile(dir / "disc.bin", bin);
+    WriteText(dir / "disc.cue",
+              "FILE \"disc.bin\" BINARY\n"
+              "  TRACK 01 MODE2/2352\n    INDEX 01 00:00:00\n"
+              "  TRACK 02 MODE2/2352\n    INDEX 01 00:00:10\n"
+              "  TRACK 03 MODE2/2352\n    INDEX 01 00:00:15\n"
+              "  TRACK 04 MODE2/2352\n    INDEX 01 00:00:19\n");
+  }
+  static std::string Listing() {
+    return Heading + Row(0, "00:00.00", 2352, 0, 21168) + Row(1, "00:00.10", 2352, 23520, 32928) +
+           Row(2, "00:00.15", 2352, 35280, 42336) + Row(3, "00:00.19", 2352, 44688, 51744) + "\n";
+  }
+};
+
+TEST(CueListing, TwoTrackVideoCdSheet) {
+  ScratchDir dir;
+  WriteFile(dir / "movie.bin", {});
+  std::filesystem::resize_file(dir / "movie.bin", 23520100);
+  WriteText(dir / "movie.cue",
+            "FILE \"movie.bin\" BINARY\r\n  TRACK 01 MODE2/2352\r\n    INDEX 01 00:00:00\r\n"
+            "  TRACK 02 MODE2/2352\r\n    INDEX 01 00:08:71\r\n");
+  RunResult run = RunSorvela({"-cue2mpg", "-track5", "movie", "disc"}, dir.path());
+  EXPECT_EQ(run.out, CueOpening("MPEG destination --> disc.mpg", "cue2mpg", "movie.cue") +
+                         "- Selected track #5\n\n" + Heading + Row(0, "00:00.00", 2352, 0, 1575840) +
+                         Row(1, "00:08.71", 2352, 1578192, 23520000) + "\n\xFE Track 5 does not exist.\n\n");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_FALSE(FileExists(dir / "disc.mpg"));
+}
+
+TEST(Cue2Mpg, EachTrackAfterTheFirstIntoItsOwnFile) {
+  ScratchDir dir;
+  FourRowDisc disc(dir);
+  RunResult run = RunSorvela({"-cue2mpg", "disc", "clip"}, dir.path());
+  EXPECT_EQ(run.out, CueOpening("MPEG destination --> clip.mpg", "cue2mpg") + "\n" + FourRowDisc::Listing() +
+                         TrackSearching(1) + "\xFE 0%\r" + TrackWriting(1) + FirstProgress + TrackSearching(2) +
+                         "\xFE 0%\r" + TrackWriting(2) + FirstProgress + TrackSearching(3) + "\xFE 0%\r" + Closing);
+  EXPECT_EQ(run.status, 0);
+  // A row ends one sector before the next row starts, and a block needs a
+  // whole sector behind its pack start.
+  EXPECT_EQ(ReadFile(dir / "clip01.mpg"), Slice(disc.first, 0, 3 * 2324));
+  EXPECT_EQ(ReadFile(dir / "clip02.mpg"), Slice(disc.second, 0, 2 * 2324));
+  EXPECT_EQ(ReadFile(dir / "clip03.mpg"), Bytes{});  // no stream in the track
+  EXPECT_FALSE(FileExists(dir / "clip00.mpg"));
+}
+
+TEST(Cue2Raw, CopiesEachRowsByteRangeWithoutSearching) {
+  ScratchDir dir;
+  FourRowDisc disc(dir);
+  std::filesystem::create_directory(dir / "out.d");
+  RunResult run = RunSorvela({"-cue2raw", "disc", "out.d/track"}, dir.path());
+  EXPECT_EQ(run.out, CueOpening("RAW image destination --> out.d/track.raw", "cue2raw") + "\n" +
+                         FourRowDisc::Listing() + TrackWriting(1) + TrackWriting(2) + TrackWriting(3) + "\n" + Closing);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(ReadFile(dir / "out.d/track01.raw"), Slice(disc.bin, 23520, 32928 - 23520));
+  EXPECT_EQ(ReadFile(dir / "out.d/track02.raw"), Slice(disc.bin, 35280, 42336 - 35280));
+  EXPECT_EQ(ReadFile(dir / "out.d/track03.raw"), Slice(disc.bin, 44688, 51744 - 44688));
+}
+
+TEST(Cue2Dat, ChecksTheImageOnceAndWritesWholeTracksBehindHeaders) {
+  ScratchDir dir;
+  FourRowDisc disc(dir);
+  RunResult run = RunSorvela({"-cue2dat", "disc", "clip"}, dir.path());
+  EXPECT_EQ(run.out, CueOpening("VCD DAT destination --> clip.dat", "cue2dat") + "\n" + FourRowDisc::Listing() +
+                         Searching + "\xFE 0%\r" + TrackWriting(1) + TrackWriting(2) + TrackWriting(3) + Closing);
+  EXPECT_EQ(run.status, 0);
+  const Bytes third = Slice(disc.bin, 44688, 51744 - 44688);
+  EXPECT_EQ(ReadFile(dir / "clip03.dat"), Concat({DatHeaderFor(44 + third.size()), third}));
+  EXPECT_EQ(ReadFile(dir / "clip01.dat").size(), 44u + 4 * 2352);
+}
+
+TEST(Cue2Dat, ImageWithoutAnyStreamIsRefusedBeforeAnyOutput) {
+  ScratchDir dir;
+  Bytes bin;
+  for (int lba = 0; lba < 30; ++lba) bin = Concat({bin, EmptyRawSector(lba)});
+  WriteFile(dir / "disc.bin", bin);
+  WriteText(dir / "disc.cue", "FILE disc.bin BINARY\nTRACK 1 MODE2/2352\nINDEX 1 0:0:0\nTRACK 2 MODE2/2352\nINDEX 1 0:0:10\n");
+  RunResult run = RunSorvela({"-cue2dat", "disc", "clip"}, dir.path());
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(run.out.ends_with(Searching + "\xFE 0%\r\n\nCould not find MPEG stream in BIN file.\n")) << run.out;
+  EXPECT_FALSE(FileExists(dir / "clip.dat"));
+}
+
+TEST(CueTrackOption, SelectsOneRowUnderTheTemplateName) {
+  ScratchDir dir;
+  FourRowDisc disc(dir);
+  RunResult run = RunSorvela({"-cue2raw", "-track0", "disc", "first"}, dir.path());
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(ReadFile(dir / "first.raw"), Slice(disc.bin, 0, 21168));
+  run = RunSorvela({"-cue2mpg", "-track2", "disc", "second"}, dir.path());
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(ReadFile(dir / "second.mpg"), Slice(disc.second, 0, 2 * 2324));
+  run = RunSorvela({"-cue2mpg", "-track-1", "disc", "none"}, dir.path());
+  EXPECT_TRUE(run.out.ends_with(FourRowDisc::Listing() + "\xFE Track -1 does not exist.\n\n"));
+  EXPECT_EQ(run.status, 1);
+}
+
+TEST(CueSheet, IndexZeroAndOneLinesMakeRowsOfTheirOwn) {
+  ScratchDir dir;
+  FourRowDisc disc(dir);
+  WriteText(dir / "pregap.cue",
+            "REM two index lines for track 2\nFILE \"disc.bin\" BINARY\n TRACK 01 MODE2/2352\n  INDEX 01 00:00:00\n"
+            " TRACK 02 MODE2/2352\n  INDEX 00 00:00:08\n  INDEX 01 00:00:10\n");
+  RunResult run = RunSorvela({"-cue2raw", "pregap", "t"}, dir.path());
+  EXPECT_NE(run.out.find(Heading + Row(0, "00:00.00", 2352, 0, 7 * 2352) + Row(1, "00:00.08", 2352, 8 * 2352, 9 * 2352) +
+                         Row(2, "00:00.10", 2352, 10 * 2352, 22 * 2352) + "\n"),
+            std::string::npos)
+      << run.out;
+  EXPECT_EQ(ReadFile(dir / "t01.raw"), Slice(disc.bin, 8 * 2352, 2352));
+  EXPECT_EQ(ReadFile(dir / "t02.raw"), Slice(disc.bin, 10 * 2352, 12 * 2352));
+}
+
+TEST(CueSheet, TwoRowsWriteTheOneTrackUnderTheTemplateName) {
+  ScratchDir dir;
+  FourRowDisc disc(dir);
+  WriteText(dir / "two.cue", "FILE disc.bin BINARY TRACK 1 MODE2/2352 INDEX 1 00:00:00 TRACK 2 MODE2/2352 INDEX 1 00:00:10");
+  RunResult run = RunSorvela({"-cue2mpg", "two", "movie"}, dir.path());
+  EXPECT_EQ(run.status, 0);
+  // To the end of the image: the last of the row's 12 sectors yields nothing.
+  EXPECT_EQ(ReadFile(dir / "movie.mpg").size(), 11 * 2324u);
+}
+
+TEST(CueSheet, FindsTheImageUnderTheNamesOtherSystemsWrite) {
+  ScratchDir dir;
+  FourRowDisc disc(dir);
+  std::filesystem::create_directories(dir / "d:/vcd");
+  std::filesystem::create_directories(dir / "sheets");
+  WriteFile(dir / "d:/vcd/movie.bin", disc.bin);
+  WriteFile(dir / "my disc.bin", disc.bin);
+  WriteFile(dir / "sheets/beside.bin", disc.bin);
+  struct Case {
+    const char* sheet;
+    const char* fileLine;
+  } cases[] = {
+      {"quoted.cue", "FILE \"my  \t disc.bin\" BINARY"},       // blanks inside quotes become one
+      {"dos.cue", "FILE \"D:\\VCD\\MOVIE.BIN\" BINARY"},       // the adjusted name
+      {"sheets/rel.cue", "FILE beside.bin BINARY"},            // next to the sheet
+      {"sheets/far.cue", "FILE C:\\SOMEWHERE\\BESIDE.BIN BINARY"},  // last component, lower case
+  };
+  for (const Case& c : cases) {
+    WriteText(dir / c.sheet, std::string(c.fileLine) + "\nTRACK 1 MODE2/2352\nINDEX 1 00:00:00\nTRACK 2 MODE2/2352\nINDEX 1 00:00:10\n");
+    RunResult run = RunSorvela({"-cue2raw", "-track1", c.sheet, "t"}, dir.path());
+    EXPECT_EQ(run.status, 0) << c.sheet << "\n" << run.out;
+    EXPECT_EQ(ReadFile(dir / "t.raw"), Slice(disc.bin, 23520, 12 * 2352)) << c.sheet;
+  }
+}
+
+TEST(CueSheet, ImageNotFoundShowsTheAdjustedName) {
+  ScratchDir dir;
+  WriteText(dir / "disc.cue", "FILE \"D:\\NOPE\\X.BIN\" BINARY\nTRACK 1 MODE2/2352\nINDEX 1 00:00:00\n");
+  RunResult run = RunSorvela({"-cue2raw", "disc", "t"}, dir.path());
+  EXPECT_EQ(run.out, CueOpening("RAW image destination --> t.raw", "cue2raw") +
+                         "d:/nope/x.bin could not be opened or accessed.\n"
+                         "The filename specified inside the CUE file could be wrong\n\n");
+  EXPECT_EQ(run.status, 1);
+}
+
+TEST(CueSheet, RowEndsBeyondTheImageAreLimitedWithOneWarning) {
+  ScratchDir dir;
+  FourRowDisc disc(dir);
+  WriteText(dir / "far.cue",
+            "FILE disc.bin BINARY\nTRACK 1 MODE2/2352\nINDEX 1 00:00:00\nTRACK 2 MODE2/2352\nINDEX 1 01:00:00\n"
+            "TRACK 3 MODE2/2352\nINDEX 1 02:00:00\nTRACK 4 MODE2/2352\nINDEX 1 00:00:00\n");
+  RunResult run = RunSorvela({"-cue2raw", "-track9", "far", "t"}, dir.path());
+  EXPECT_EQ(run.out, CueOpening("RAW image destination --> t.raw", "cue2raw", "far.cue") +
+                         "\n** BIN size does not match size expected in CUE file. **\n\n" + "- Selected track #9\n\n" +
+                         Heading + Row(0, "00:00.00", 2352, 0, 51744) + Row(1, "01:00.00", 2352, 4500 * 2352, 51744) +
+                         Row(2, "02:00.00", 2352, 9000 * 2352, 51744) + Row(3, "00:00.00", 2352, 0, 51744) + "\n" +
+                         "\xFE Track 9 does not exist.\n\n");
+}
+
+TEST(CueSheet, KeywordsAreCaseSensitivePrefixes) {
+  ScratchDir dir;
+  FourRowDisc disc(dir);
+  WriteText(dir / "lower.cue", "file disc.bin binary\ntrack 1 mode2/2352\nindex 1 00:00:00\n");
+  RunResult run = RunSorvela({"-cue2raw", "lower", "t"}, dir.path());
+  EXPECT_EQ(run.out, CueOpening("RAW image destination --> t.raw", "cue2raw", "lower.cue") +
+                         "Error in CUE file!  Missing FILE information.\n\n");
+  EXPECT_EQ(run.status, 1);
+  // FILES and INDEXED count as keywords; a second FILE line is skipped.
+  WriteText(dir / "prefix.cue",
+            "FILES disc.bin TRACKS 1 MODE2/2352 INDEXED 1 00:00:00 FILE other.bin TRACK 2 MODE2/2352 INDEX 1 00:00:10");
+  run = RunSorvela({"-cue2raw", "-track1", "prefix", "t"}, dir.path());
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(ReadFile(dir / "t.raw"), Slice(disc.bin, 23520, 12 * 2352));
+}
+
+std::string IndexLines(int count) {
+  std::string sheet = "FILE disc.bin BINARY\n";
+  for (int i = 0; i < count; ++i) sheet += "TRACK " + std::to_string(i + 1) + " MODE2/2352\nINDEX 1 00:00:" + std::to_string(i % 22) + "\n";
+  return sheet;
+}
+
+TEST(CueSheet, AcceptsNinetyEightIndexLinesAndNoMore) {
+  ScratchDir dir;
+  FourRowDisc disc(dir);
+  WriteText(dir / "many.cue", IndexLines(98));
+  RunResult run = RunSorvela({"-cue2raw", "-track98", "many", "t"}, dir.path());
+  EXPECT_TRUE(run.out.ends_with("\n\xFE Track 98 does not exist.\n\n"));
+  EXPECT_NE(run.out.find("\n    97        00:00.09     2352 bytes/sector"), std::string::npos);
+  EXPECT_EQ(run.status, 1);
+  WriteText(dir / "many.cue", IndexLines(99));
+  run = RunSorvela({"-cue2raw", "-track1", "many", "t"}, dir.path());
+  EXPECT_EQ(run.out, CueOpening("RAW image destination --> t.raw", "cue2raw", "many.cue") +
+                         "Total tracks over 98.  Possible error in CUE file.\n\n");
+  EXPECT_EQ(run.status, 1);
+}
+
+// A Mode 1 image of 2048-byte sectors whose stream starts in sector 3.
+struct Mode1Disc {
+  Bytes stream = MpegStream(4);
+  Bytes bin = Concat({Bytes(3 * 2048, 0x55), stream, Bytes(100, 0x55)});
+  explicit Mode1Disc(const ScratchDir& dir) {
+    WriteFile(dir / "m1.bin", bin);
+    WriteText(dir / "m1.cue", "FILE \"m1.bin\" BINARY\n  TRACK 01 MODE1/2048\n    INDEX 01 00:00:00\n");
+  }
+};
+
+TEST(CueMode1, Cue2MpgWritesTheUserDataOfEachSector) {
+  ScratchDir dir;
+  Mode1Disc disc(dir);
+  RunResult run = RunSorvela({"-cue2mpg", "-fix", "m1", "movie"}, dir.path());
+  const long end = static_cast<long>(disc.bin.size() / 2048 * 2048);
+  EXPECT_EQ(run.out, CueOpening("MPEG destination --> movie.mpg", "cue2mpg", "m1.cue") +
+                         "- Mode 1 detected: -fix option automatically disabled.\n"
+                         "- User defined read sector size: 2048 bytes\n- User defined write sector size: 2048 bytes\n\n" +
+                         Heading + Row(0, "00:00.00", 2048, 0, 0) + Row(1, "00:01.00", 2048, 0, end) + "\n" +
+                         TrackSearching(1) + "\xFE 0%\r" + TrackWriting(1) + FirstProgress + Closing);
+  EXPECT_EQ(run.status, 0);
+  // From the first pack to the end of the last whole sector, 2048 at a time.
+  EXPECT_EQ(ReadFile(dir / "movie.mpg"), Slice(disc.stream, 0, (end - 3 * 2048) / 2048 * 2048));
+}
+
+TEST(CueMode1, OtherConversionsAndMode2SheetsOfOneIndexAreRefused) {
+  ScratchDir dir;
+  Mode1Disc disc(dir);
+  RunResult run = RunSorvela({"-cue2raw", "m1", "t"}, dir.path());
+  EXPECT_EQ(run.out, CueOpening("RAW image destination --> t.raw", "cue2raw", "m1.cue") +
+                         "\nThere are no plans to support Mode 1 images. *True* VCDs are burned as Mode 2.\n"
+                         "If you still wish to extract the MPEG stream from the Mode 1 image,\n"
+                         "try the -cue2mpg option instead.\nNOTE: Mode 1 support in -cue2mpg not fully tested.\n");
+  EXPECT_EQ(run.status, 1);
+  WriteText(dir / "m2.cue", "FILE \"m1.bin\" BINARY\n  TRACK 01 MODE2/2352\n    INDEX 01 00:00:00\n");
+  run = RunSorvela({"-cue2mpg", "m2", "t"}, dir.path());
+  EXPECT_EQ(run.out, CueOpening("MPEG destination --> t.mpg", "cue2mpg", "m2.cue") +
+                         "CUE file is incomplete and is missing the necessary track information.\n\n");
+  EXPECT_EQ(run.status, 1);
+}
+
+TEST(CueSheet, MalformedSheetsAreRefusedBeforeAnyOutput) {
+  ScratchDir dir;
+  FourRowDisc disc(dir);
+  const std::string file = "FILE disc.bin BINARY\n";
+  const std::string track = "TRACK 01 MODE2/2352\n";
+  struct Case {
+    std::string sheet;
+    std::string message;
+  } cases[] = {
+      {file + "TRACK 01", "TRACK line without its number or mode."},
+      {file + "TRACK xx MODE2/2352\nINDEX 01 00:00:00", "TRACK line without its number or mode."},
+      {file + track + "INDEX 01 00:08", "INDEX line without its number or time."},
+      {file + track + "INDEX 01 00 08 00", "INDEX line without its number or time."},
+      {file + track + "INDEX 01 -1:00:00", "INDEX line with a negative number."},
+      {file + "INDEX 01 00:00:00\n" + track, "INDEX line before any TRACK line."},
+      {file + "TRACK 01 MODE2\nINDEX 01 00:00:00", "TRACK line with a sector size outside 1 to 32705."},
+      {file + "TRACK 01 MODE2/-100\nINDEX 01 00:00:00", "TRACK line with a sector size outside 1 to 32705."},
+      {"FILE \"disc.bin BINARY\n" + track, "FILE name without its closing quote."},
+      {"FILE", "FILE line without a file name."},
+      {file + "TRACK 01 MODE1/2048\n", "Mode 1 track without an INDEX line."},
+  };
+  for (const Case& c : cases) {
+    WriteText(dir / "bad.cue", c.sheet);
+    RunResult run = RunSorvela({"-cue2mpg", "bad", "out"}, dir.path());
+    EXPECT_EQ(run.out, CueOpening("MPEG destination --> out.mpg", "cue2mpg", "bad.cue") + "Error in CUE file!  " +
+                           c.message + "\n\n")
+        << c.sheet;
+    EXPECT_EQ(run.status, 1) << c.sheet;
+  }
+  EXPECT_FALSE(FileExists(dir / "out.mpg"));
+  EXPECT_FALSE(FileExists(dir / "out01.mpg"));
+}
+
+TEST(CueSheet, AudioAndOtherModeTextsGiveTheirSectorSizes) {
+  ScratchDir dir;
+  FourRowDisc disc(dir);
+  WriteText(dir / "modes.cue",
+            "FILE disc.bin BINARY\nTRACK 1 AUDIO\nINDEX 1 00:00:00\nTRACK 2 CDI/2336\nINDEX 1 00:00:01\n"
+            "TRACK 3 MODE2/2352\nINDEX 1 00:00:02\n");
+  RunResult run = RunSorvela({"-cue2raw", "-track7", "modes", "t"}, dir.path());
+  EXPECT_NE(run.out.find(Row(0, "00:00.00", 2352, 0, 0) + Row(1, "00:00.01", 2336, 2336, 2336) +
+                         Row(2, "00:00.02", 2352, 4704, 51744)),
+            std::string::npos)
+      << run.out;
+}
+
+TEST(CueSizes, RowBlockSmallerThanTheWriteSizeIsRefused) {
+  ScratchDir dir;
+  WriteFile(dir / "disc.bin", Bytes(40 * 2048, 0));
+  WriteText(dir / "disc.cue",
+            "FILE disc.bin BINARY\nTRACK 1 MODE1/2048\nINDEX 1 00:00:00\nTRACK 2 MODE1/2048\nINDEX 1 00:00:10\n");
+  RunResult run = RunSorvela({"-cue2mpg", "disc", "out"}, dir.path());
+  EXPECT_TRUE(run.out.ends_with("\nWrite sector size 2324 is out of range: 1 to 2048 bytes, the size of one block read.\n"))
+      << run.out;
+  EXPECT_EQ(run.status, 1);
+  EXPECT_FALSE(FileExists(dir / "out.mpg"));
+  run = RunSorvela({"-cue2raw", "-r2336", "disc", "out"}, dir.path());
+  EXPECT_EQ(run.status, 0);
+  // Row 1 holds 30 sectors of 2048 bytes: one block of 14 sectors of 2336
+  // bytes, whatever the sheet says, then 12 more through the tail.
+  EXPECT_EQ(ReadFile(dir / "out.raw").size(), 14 * 2336u + 12 * 2336u);
+}
+
+TEST(CueFaults, UnwritableTrackIsReportedAndTheOthersWritten) {
+  ScratchDir dir;
+  FourRowDisc disc(dir);
+  std::filesystem::create_directory(dir / "clip02.mpg");
+  RunResult run = RunSorvela({"-cue2mpg", "disc", "clip"}, dir.path());
+  EXPECT_EQ(run.out, CueOpening("MPEG destination --> clip.mpg", "cue2mpg") + "\n" + FourRowDisc::Listing() +
+                         TrackSearching(1) + "\xFE 0%\r" + TrackWriting(1) + FirstProgress +
+                         "\xFE ERROR: could not write Track 2       \n" + TrackSearching(3) + "\xFE 0%\r" + Closing);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(ReadFile(dir / "clip01.mpg"), Slice(disc.first, 0, 3 * 2324));
+  EXPECT_TRUE(FileExists(dir / "clip03.mpg"));
+}
+
+TEST(CueFaults, TrackOutputNamingTheSheetOrTheImageIsRefused) {
+  ScratchDir dir;
+  FourRowDisc disc(dir);
+  for (const char* output : {"disc.bin", "disc.cue", "./disc.bin"}) {
+    RunResult run = RunSorvela({"-cue2raw", "-track1", "disc", output}, dir.path());
+    EXPECT_TRUE(run.out.ends_with(std::string("\n") + output + " is the input file; it is not overwritten.\n")) << run.out;
+    EXPECT_EQ(run.status, 1);
+  }
+  EXPECT_EQ(ReadFile(dir / "disc.bin"), disc.bin);
+  EXPECT_FALSE(ReadFile(dir / "disc.cue").empty());
+}
+
+}  // namespace
