@@ -44,6 +44,11 @@ void ByteStream::Write(const void* source, std::size_t length) {
   if (std::fwrite(source, 1, length, file_) != length) writeFailed_ = true;
 }
 
+bool ByteStream::Flush() {
+  if (std::fflush(file_) != 0) writeFailed_ = true;
+  return !writeFailed_;
+}
+
 bool ByteStream::Seek(std::uint64_t offset) {
   return fseeko(file_, static_cast<off_t>(offset), SEEK_SET) == 0;
 }
@@ -60,7 +65,7 @@ std::uint64_t ByteStream::SeekToEnd() {
 
 bool ByteStream::Close() {
   if (file_ == nullptr) return true;
-  bool flushed = std::fflush(file_) == 0;
+  bool flushed = std::fflush(file_) == 0 && !std::ferror(file_);
   bool closed = std::fclose(file_) == 0;
   file_ = nullptr;
   bool ok = !writeFailed_ && flushed && closed;

@@ -30,6 +30,8 @@ class ByteStream {
   // and Close reports it.
   void Write(const void* source, std::size_t length);
   bool WriteFailed() const { return writeFailed_; }
+  // Hands the buffered bytes to the system; false once any write failed.
+  bool Flush();
 
   bool Seek(std::uint64_t offset);
   std::uint64_t Tell();

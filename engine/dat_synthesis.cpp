@@ -63,7 +63,7 @@ void WriteDatSector(SectorAddress& address, const std::uint8_t* payload) {
 }
 
 void PatchDatHeaderSizes() {
-  if (OutputStream.WriteFailed()) return;
+  if (!OutputStream.Flush()) return;
   const std::uint64_t fileSize = OutputStream.Tell();
   if (fileSize < DatHeaderSize) return;
   std::uint8_t field[4];

@@ -11,7 +11,7 @@ void SetBlockSizes(std::uint32_t sectorSize, BlockRule rule, std::uint32_t defau
     Fatal("\nRead sector size %d is out of range: 1 to %u bytes.\n", forcedRead, ChunkLimit);
   const std::uint32_t read = forcedRead ? static_cast<std::uint32_t>(forcedRead) : sectorSize;
   const std::uint32_t chunk = rule == BlockRule::OneSector ? read : read * (ChunkLimit / read);
-  const std::int64_t write = forcedWrite ? forcedWrite : (defaultWriteSize ? defaultWriteSize : chunk);
+  const std::int64_t write = forcedWrite ? std::int64_t{forcedWrite} : std::int64_t{defaultWriteSize ? defaultWriteSize : chunk};
   if (write < 1 || write > chunk)
     Fatal("\nWrite sector size %lld is out of range: 1 to %u bytes, the size of one block read.\n",
           static_cast<long long>(write), chunk);

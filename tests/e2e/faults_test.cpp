@@ -1,1 +1,143 @@
+// Bad surroundings: full disks, outputs that would destroy the input,
+// directories, unreadable files and sizes that cannot work.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "tests/support/expected.h"
+#include "tests/support/fixtures.h"
+#include "tests/support/run_sorvela.h"
+
+namespace {
+
+// One input of each kind, all holding the same stream.
+struct Inputs {
+  Bytes stream = MpegStream(12);
+  explicit Inputs(const ScratchDir& dir) {
+    const Bytes raw = RawSectorsOf(stream, 0);
+    WriteFile(dir / "in.raw", raw);
+    WriteFile(dir / "in.mpg", stream);
+    WriteFile(dir / "in.dat", Concat({DatHeaderFor(44 + raw.size()), raw}));
+    Bytes cif;
+    for (std::size_t offset = 0; offset < raw.size(); offset += 2352) cif = Concat({cif, Slice(raw, offset + 16, 2332)});
+    WriteFile(dir / "in.cif", cif);
+    WriteFile(dir / "disc.bin", Concat({EmptyRawSector(0), EmptyRawSector(1), RawSectorsOf(stream, 2)}));
+    WriteText(dir / "disc.cue", "FILE disc.bin BINARY\nTRACK 1 MODE2/2352\nINDEX 1 00:00:00\nTRACK 2 MODE2/2352\nINDEX 1 00:00:02\n");
+  }
+};
+
+struct Conversion {
+  const char* option;
+  const char* input;
+};
+
+const Conversion SingleFile[] = {{"-raw2mpg", "in.raw"}, {"-raw2dat", "in.raw"}, {"-cif2mpg", "in.cif"},
+                                 {"-mpg2mpg", "in.mpg"}, {"-mpg2dat", "in.mpg"}, {"-dat2mpg", "in.dat"}};
+
+TEST(Faults, FullDiskEndsWithCouldNotBeWrittenNeverCompleted) {
+  ScratchDir dir;
+  Inputs inputs(dir);
+  std::filesystem::create_symlink("/dev/full", dir / "full.out");
+  for (const Conversion& c : SingleFile) {
+    RunResult run = RunSorvela({c.option, c.input, "full.out"}, dir.path());
+    EXPECT_TRUE(run.out.ends_with("\r\nfull.out could not be written.\n")) << c.option << run.out;
+    EXPECT_EQ(run.out.find("completed"), std::string::npos) << c.option;
+    EXPECT_EQ(run.status, 1) << c.option;
+  }
+  for (const char* option : {"-cue2mpg", "-cue2raw", "-cue2dat"}) {
+    RunResult run = RunSorvela({option, "-track1", "disc", "full.out"}, dir.path());
+    EXPECT_NE(run.out.find("\xFE ERROR: could not write Track 1       \n"), std::string::npos) << option << run.out;
+    EXPECT_EQ(run.status, 1) << option;
+  }
+}
+
+TEST(Faults, OutputThatNamesTheInputIsRefusedAndTheInputKept) {
+  ScratchDir dir;
+  Inputs inputs(dir);
+  for (const Conversion& c : SingleFile) {
+    const Bytes before = ReadFile(dir / c.input);
+    std::filesystem::remove(dir / "link");
+    std::filesystem::create_hard_link(dir / c.input, dir / "link");
+    for (std::string output : {std::string(c.input), "./" + std::string(c.input), std::string("link")}) {
+      if (output == "link") output = "link.";  // a name with an extension, so none is appended
+      std::filesystem::remove(dir / "link.");
+      if (output == "link.") std::filesystem::create_hard_link(dir / c.input, dir / "link.");
+      RunResult run = RunSorvela({c.option, c.input, output}, dir.path());
+      EXPECT_TRUE(run.out.ends_with("\n" + output + " is the input file; it is not overwritten.\n")) << run.out;
+      EXPECT_EQ(run.status, 1) << c.option << " " << output;
+      EXPECT_EQ(ReadFile(dir / c.input), before) << c.option << " " << output;
+    }
+  }
+}
+
+TEST(Faults, DirectoryAsInputOrAsTheImageOfASheet) {
+  ScratchDir dir;
+  std::filesystem::create_directory(dir / "folder.raw");
+  RunResult run = RunSorvela({"-raw2mpg", "folder.raw", "out"}, dir.path());
+  EXPECT_TRUE(run.out.ends_with("folder.raw could not be opened.\nFile could be missing.\n\n")) << run.out;
+  EXPECT_EQ(run.status, 1);
+
+  std::filesystem::create_directory(dir / "image.bin");
+  WriteText(dir / "disc.cue", "FILE image.bin BINARY\nTRACK 1 MODE2/2352\nINDEX 1 00:00:00\n");
+  run = RunSorvela({"-cue2mpg", "disc", "out"}, dir.path());
+  EXPECT_TRUE(run.out.ends_with("image.bin could not be opened or accessed.\n"
+                                "The filename specified inside the CUE file could be wrong\n\n"))
+      << run.out;
+  EXPECT_EQ(run.status, 1);
+  run = RunSorvela({"-cue2mpg", "image.bin", "out"}, dir.path());
+  EXPECT_TRUE(run.out.ends_with("image.bin could not be opened or accessed.\nFile may not exist.\n\n")) << run.out;
+  EXPECT_EQ(run.status, 1);
+}
+
+TEST(Faults, UnreadableInput) {
+  ScratchDir dir;
+  Inputs inputs(dir);
+  chmod(dir.path().c_str(), 0755);
+  chmod((dir / "in.raw").c_str(), 0);
+  std::vector<std::string> wrapper;
+  if (geteuid() == 0) {
+    // root reads everything: run as nobody instead.
+    if (!FileExists("/usr/bin/setpriv")) GTEST_SKIP() << "setpriv is needed to drop root";
+    wrapper = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+  }
+  RunResult run = RunSorvela({"-raw2mpg", "in.raw", "/tmp/never-written.mpg"}, dir.path(), wrapper);
+  EXPECT_TRUE(run.out.ends_with("in.raw could not be opened.\nFile could be missing.\n\n")) << run.out;
+  EXPECT_EQ(run.status, 1);
+}
+
+TEST(Sizes, SizesThatCannotWorkAreRefusedBeforeAnyOutput) {
+  ScratchDir dir;
+  Inputs inputs(dir);
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{"-raw2mpg", "-r1000"}, "Write sector size 2324 is out of range: 1 to 1000 bytes, the size of one block read."},
+      {{"-raw2mpg", "-w3000"}, "Write sector size 3000 is out of range: 1 to 2352 bytes, the size of one block read."},
+      {{"-raw2mpg", "-r40000"}, "Read sector size 40000 is out of range: 1 to 32705 bytes."},
+      {{"-raw2mpg", "-r-1"}, "Read sector size -1 is out of range: 1 to 32705 bytes."},
+      {{"-raw2dat", "-w-5"}, "Write sector size -5 is out of range: 1 to 30576 bytes, the size of one block read."},
+      {{"-raw2dat", "-w40000"}, "Write sector size 40000 is out of range: 1 to 30576 bytes, the size of one block read."},
+  };
+  for (Case& c : cases) {
+    c.args.insert(c.args.end(), {"in.raw", "out"});
+    RunResult run = RunSorvela(c.args, dir.path());
+    EXPECT_TRUE(run.out.ends_with("\n\n" + c.message + "\n")) << run.out;
+    EXPECT_EQ(run.status, 1);
+    EXPECT_FALSE(FileExists(dir / "out.mpg") || FileExists(dir / "out.dat"));
+  }
+}
+
+TEST(Sizes, FixedSizeConversionsOnlyShowForcedSizes) {
+  ScratchDir dir;
+  Inputs inputs(dir);
+  RunResult run = RunSorvela({"-dat2mpg", "-r-5", "-w99999", "in.dat", "out"}, dir.path());
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.out.find("- User defined read sector size: -5 bytes\n- User defined write sector size: 99999 bytes\n"),
+            std::string::npos);
+  EXPECT_EQ(ReadFile(dir / "out.mpg"), Slice(inputs.stream, 0, 11 * 2324));
+}
+
+}  // namespace

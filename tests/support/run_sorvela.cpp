@@ -22,7 +22,8 @@ std::string Slurp(const std::string& path) {
 
 }  // namespace
 
-RunResult RunSorvela(const std::vector<std::string>& args, const std::string& directory) {
+RunResult RunSorvela(const std::vector<std::string>& args, const std::string& directory,
+                     const std::vector<std::string>& wrapper) {
   ScratchDir capture;
   const std::string outPath = capture / "stdout";
   const std::string errPath = capture / "stderr";
@@ -33,14 +34,15 @@ RunResult RunSorvela(const std::vector<std::string>& args, const std::string& di
   posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
 
-  std::vector<std::string> all{SORVELA_BINARY};
+  std::vector<std::string> all = wrapper;
+  all.push_back(SORVELA_BINARY);
   all.insert(all.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& arg : all) argv.push_back(arg.data());
   argv.push_back(nullptr);
 
   pid_t pid;
-  if (posix_spawn(&pid, SORVELA_BINARY, &actions, nullptr, argv.data(), environ) != 0)
+  if (posix_spawn(&pid, all.front().c_str(), &actions, nullptr, argv.data(), environ) != 0)
     throw std::runtime_error("cannot start " SORVELA_BINARY);
   posix_spawn_file_actions_destroy(&actions);
   int wait;

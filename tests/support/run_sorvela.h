@@ -11,7 +11,9 @@ struct RunResult {
 };
 
 // Runs the sorvela binary with `args` in `directory`; no standard input.
-RunResult RunSorvela(const std::vector<std::string>& args, const std::string& directory);
+// `wrapper` (a program and its arguments) runs the binary when given.
+RunResult RunSorvela(const std::vector<std::string>& args, const std::string& directory,
+                     const std::vector<std::string>& wrapper = {});
 
 // A fresh directory under the system's temporary directory, removed with
 // everything in it when the object goes.
