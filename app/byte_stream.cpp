@@ -1,81 +1,148 @@
 #include "app/byte_stream.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include "app/console.h"
 
-namespace {
-
-bool IsDirectory(const std::string& path) {
+bool ByteStream::Open(const std::string& path, int flags, bool writing) {
+  Close();
+  fd_ = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+  if (fd_ < 0) return false;
   struct stat status;
-  return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
-}
-
-}  // namespace
-
-bool ByteStream::OpenForReading(const std::string& path) {
-  Close();
-  if (IsDirectory(path)) return false;
-  file_ = std::fopen(path.c_str(), "rb");
-  if (file_ == nullptr) return false;
-  std::setvbuf(file_, buffer_.data(), _IOFBF, buffer_.size());
-  name_ = path;
-  return true;
-}
-
-bool ByteStream::OpenForWriting(const std::string& path) {
-  Close();
-  file_ = std::fopen(path.c_str(), "wb");
-  if (file_ == nullptr) return false;
-  std::setvbuf(file_, buffer_.data(), _IOFBF, buffer_.size());
+  if (!writing && fstat(fd_, &status) == 0 && S_ISDIR(status.st_mode)) {
+    ::close(fd_);
+    fd_ = -1;
+    return false;
+  }
+  writing_ = writing;
   name_ = path;
   writeFailed_ = false;
+  bufferOffset_ = 0;
+  bufferStart_ = bufferEnd_ = 0;
   return true;
+}
+
+bool ByteStream::OpenForReading(const std::string& path) { return Open(path, O_RDONLY, false); }
+
+bool ByteStream::OpenForWriting(const std::string& path) {
+  return Open(path, O_WRONLY | O_CREAT | O_TRUNC, true);
+}
+
+std::size_t ByteStream::ReadFromFile(char* destination, std::size_t length) {
+  std::size_t done = 0;
+  while (done < length) {
+    ssize_t got = ::pread(fd_, destination + done, length - done, static_cast<off_t>(Tell()));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) Fatal("\n%s could not be read.\n", name_.c_str());
+    if (got == 0) break;
+    done += static_cast<std::size_t>(got);
+    bufferOffset_ += static_cast<std::uint64_t>(got);
+  }
+  return done;
 }
 
 std::size_t ByteStream::Read(void* destination, std::size_t length) {
-  std::size_t got = std::fread(destination, 1, length, file_);
-  if (got < length && std::ferror(file_)) Fatal("\n%s could not be read.\n", name_.c_str());
-  return got;
+  char* out = static_cast<char*>(destination);
+  std::size_t done = 0;
+  while (done < length) {
+    if (bufferStart_ == bufferEnd_) {
+      bufferOffset_ += bufferEnd_;
+      bufferStart_ = bufferEnd_ = 0;
+      bufferEnd_ = ReadFromFile(buffer_.data(), buffer_.size());
+      bufferOffset_ -= bufferEnd_;
+      if (bufferEnd_ == 0) break;
+    }
+    const std::size_t step = std::min(length - done, bufferEnd_ - bufferStart_);
+    std::memcpy(out + done, buffer_.data() + bufferStart_, step);
+    bufferStart_ += step;
+    done += step;
+  }
+  return done;
 }
 
 void ByteStream::Write(const void* source, std::size_t length) {
-  if (writeFailed_) return;
-  if (std::fwrite(source, 1, length, file_) != length) writeFailed_ = true;
+  const char* in = static_cast<const char*>(source);
+  while (length > 0 && !writeFailed_) {
+    if (bufferEnd_ == buffer_.size() && !Flush()) return;
+    const std::size_t step = std::min(length, buffer_.size() - bufferEnd_);
+    std::memcpy(buffer_.data() + bufferEnd_, in, step);
+    bufferEnd_ += step;
+    in += step;
+    length -= step;
+  }
+}
+
+void ByteStream::WriteAll(const char* source, std::size_t length) {
+  std::size_t done = 0;
+  while (done < length && !writeFailed_) {
+    ssize_t put = ::write(fd_, source + done, length - done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0)
+      writeFailed_ = true;
+    else
+      done += static_cast<std::size_t>(put);
+  }
 }
 
 bool ByteStream::Flush() {
-  if (std::fflush(file_) != 0) writeFailed_ = true;
+  if (!writing_ || writeFailed_) return !writeFailed_;
+  WriteAll(buffer_.data(), bufferEnd_);
+  bufferOffset_ += bufferEnd_;
+  bufferEnd_ = 0;
   return !writeFailed_;
 }
 
 bool ByteStream::Seek(std::uint64_t offset) {
-  return fseeko(file_, static_cast<off_t>(offset), SEEK_SET) == 0;
+  if (writing_) {
+    if (!Flush() || ::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) return false;
+    bufferOffset_ = offset;
+    return true;
+  }
+  // A seek inside the buffered bytes keeps them: the locator steps back a
+  // few bytes after every window.
+  if (offset >= bufferOffset_ && offset <= bufferOffset_ + bufferEnd_) {
+    bufferStart_ = static_cast<std::size_t>(offset - bufferOffset_);
+  } else {
+    bufferOffset_ = offset;
+    bufferStart_ = bufferEnd_ = 0;
+  }
+  return true;
 }
 
-std::uint64_t ByteStream::Tell() {
-  off_t position = ftello(file_);
-  return position < 0 ? 0 : static_cast<std::uint64_t>(position);
+std::uint64_t ByteStream::Tell() const {
+  return writing_ ? bufferOffset_ + bufferEnd_ : bufferOffset_ + bufferStart_;
 }
 
 std::uint64_t ByteStream::SeekToEnd() {
-  fseeko(file_, 0, SEEK_END);
-  return Tell();
+  if (writing_) Flush();
+  off_t end = ::lseek(fd_, 0, SEEK_END);
+  const std::uint64_t length = end < 0 ? 0 : static_cast<std::uint64_t>(end);
+  bufferOffset_ = length;
+  bufferStart_ = bufferEnd_ = 0;
+  return length;
 }
 
 bool ByteStream::Close() {
-  if (file_ == nullptr) return true;
-  bool flushed = std::fflush(file_) == 0 && !std::ferror(file_);
-  bool closed = std::fclose(file_) == 0;
-  file_ = nullptr;
-  bool ok = !writeFailed_ && flushed && closed;
+  if (fd_ < 0) return true;
+  const bool flushed = Flush();
+  const bool closed = ::close(fd_) == 0;
+  fd_ = -1;
+  const bool ok = flushed && closed && !writeFailed_;
   writeFailed_ = false;
+  bufferOffset_ = 0;
+  bufferStart_ = bufferEnd_ = 0;
   return ok;
 }
 
 bool ByteStream::IsSameFileAs(const std::string& path) const {
   struct stat mine, other;
-  if (file_ == nullptr || fstat(fileno(file_), &mine) != 0) return false;
+  if (fd_ < 0 || fstat(fd_, &mine) != 0) return false;
   if (stat(path.c_str(), &other) != 0) return false;
   return mine.st_dev == other.st_dev && mine.st_ino == other.st_ino;
 }

@@ -3,7 +3,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <span>
 #include <string>
 
@@ -20,21 +19,21 @@ class ByteStream {
   bool OpenForReading(const std::string& path);
   // Creates or truncates a file for writing.
   bool OpenForWriting(const std::string& path);
-  bool IsOpen() const { return file_ != nullptr; }
+  bool IsOpen() const { return fd_ >= 0; }
   const std::string& Name() const { return name_; }
 
   // Reads up to `length` bytes and returns how many arrived; fewer means the
   // end of the file. A read error ends the run with "could not be read".
   std::size_t Read(void* destination, std::size_t length);
   // Writes `length` bytes. A failure is remembered: later writes are skipped
-  // and Close reports it.
+  // and Flush and Close report it.
   void Write(const void* source, std::size_t length);
   bool WriteFailed() const { return writeFailed_; }
   // Hands the buffered bytes to the system; false once any write failed.
   bool Flush();
 
   bool Seek(std::uint64_t offset);
-  std::uint64_t Tell();
+  std::uint64_t Tell() const;
   // Seeks to the end and returns that position, the length of the file.
   std::uint64_t SeekToEnd();
 
@@ -45,8 +44,19 @@ class ByteStream {
   bool IsSameFileAs(const std::string& path) const;
 
  private:
+  bool Open(const std::string& path, int flags, bool writing);
+  std::size_t ReadFromFile(char* destination, std::size_t length);
+  void WriteAll(const char* source, std::size_t length);
+
   std::span<char> buffer_;
-  std::FILE* file_ = nullptr;
+  int fd_ = -1;
+  bool writing_ = false;
   std::string name_;
   bool writeFailed_ = false;
+  // Reading: buffer_[bufferStart_, bufferEnd_) holds the file's bytes from
+  // offset bufferOffset_ + bufferStart_ on. Writing: buffer_[0, bufferEnd_)
+  // goes to the file at offset bufferOffset_.
+  std::uint64_t bufferOffset_ = 0;
+  std::size_t bufferStart_ = 0;
+  std::size_t bufferEnd_ = 0;
 };

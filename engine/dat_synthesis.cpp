@@ -10,13 +10,14 @@ namespace {
 
 using Sector = std::array<std::uint8_t, RawSectorSize>;
 
-void FrameSector(Sector& sector, const SectorAddress& address, const std::array<std::uint8_t, 8>& subheader) {
-  std::copy(SyncPattern.begin(), SyncPattern.end(), sector.begin());
-  sector[SectorAddressOffset] = ToBcd(address.Minute);
-  sector[SectorAddressOffset + 1] = ToBcd(address.Second);
-  sector[SectorAddressOffset + 2] = ToBcd(address.Frame);
-  sector[SectorModeOffset] = 0x02;
-  std::copy(subheader.begin(), subheader.end(), sector.begin() + SubheaderOffset);
+// Sync, address, mode and subheaders: the first 24 bytes of a sector.
+void FrameSectorHeader(std::uint8_t* header, const SectorAddress& address, const std::array<std::uint8_t, 8>& subheader) {
+  std::copy(SyncPattern.begin(), SyncPattern.end(), header);
+  header[SectorAddressOffset] = ToBcd(address.Minute);
+  header[SectorAddressOffset + 1] = ToBcd(address.Second);
+  header[SectorAddressOffset + 2] = ToBcd(address.Frame);
+  header[SectorModeOffset] = 0x02;
+  std::copy(subheader.begin(), subheader.end(), header + SubheaderOffset);
 }
 
 void StoreLittleEndian32(std::uint8_t* destination, std::uint32_t value) {
@@ -43,7 +44,7 @@ void WriteDatLeadIn(SectorAddress& address) {
   OutputStream.Write(DatHeaderTemplate.data(), DatHeaderTemplate.size());
   address = SectorAddress{};
   Sector sector{};
-  FrameSector(sector, address, LeadInSubheader);
+  FrameSectorHeader(sector.data(), address, LeadInSubheader);
   // The Form 2 EDC covers subheaders and user data only, so it is the same
   // for every lead-in sector.
   StoreLittleEndian32(&sector[EdcOffset], ComputeEdc(&sector[SubheaderOffset], EdcOffset - SubheaderOffset));
@@ -55,11 +56,13 @@ void WriteDatLeadIn(SectorAddress& address) {
 }
 
 void WriteDatSector(SectorAddress& address, const std::uint8_t* payload) {
-  Sector sector{};
-  FrameSector(sector, address, DataSubheader);
+  std::array<std::uint8_t, UserDataOffset> header;
+  FrameSectorHeader(header.data(), address, DataSubheader);
   address.Advance();
-  std::copy(payload, payload + Form2DataSize, sector.begin() + UserDataOffset);
-  OutputStream.Write(sector.data(), sector.size());
+  static constexpr std::array<std::uint8_t, 4> EmptyEdc{};
+  OutputStream.Write(header.data(), header.size());
+  OutputStream.Write(payload, Form2DataSize);
+  OutputStream.Write(EmptyEdc.data(), EmptyEdc.size());
 }
 
 void PatchDatHeaderSizes() {
