@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <thread>
 
 #include "tests/support/expected.h"
 #include "tests/support/fixtures.h"
@@ -51,6 +52,20 @@ TEST(Faults, FullDiskEndsWithCouldNotBeWrittenNeverCompleted) {
     EXPECT_NE(run.out.find("\xFE ERROR: could not write Track 1       \n"), std::string::npos) << option << run.out;
     EXPECT_EQ(run.status, 1) << option;
   }
+}
+
+TEST(Faults, OutputThatCannotSeekKeepsTheTemplateHeader) {
+  ScratchDir dir;
+  Inputs inputs(dir);
+  ASSERT_EQ(mkfifo((dir / "pipe.dat").c_str(), 0600), 0);
+  Bytes received;
+  std::thread reader([&] { received = ReadFile(dir / "pipe.dat"); });
+  RunResult run = RunSorvela({"-raw2dat", "in.raw", "pipe.dat"}, dir.path());
+  reader.join();
+  EXPECT_EQ(run.status, 0);
+  const Bytes raw = ReadFile(dir / "in.raw");
+  Bytes header = DatHeaderFor(44 + 179590 * 2352);  // the sizes the template carries
+  EXPECT_EQ(received, Concat({header, raw}));
 }
 
 TEST(Faults, OutputThatNamesTheInputIsRefusedAndTheInputKept) {
