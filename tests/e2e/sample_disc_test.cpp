@@ -1,0 +1,147 @@
+// The sample Video CD that ffmpeg and vcdimager made (examples/vcd): what
+// each conversion gives back of the two streams that went in, byte for byte,
+// and, where ffprobe is installed, that every output decodes.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <optional>
+
+#include "tests/support/expected.h"
+#include "tests/support/fixtures.h"
+#include "tests/support/run_sorvela.h"
+
+namespace {
+
+const std::string Sample = SORVELA_SAMPLE_DIR;
+const std::string Sheet = Sample + "/sample.cue";
+const Bytes Pal = ReadFile(Sample + "/pal.mpg");    // 222 pieces of 2324 bytes
+const Bytes Ntsc = ReadFile(Sample + "/ntsc.mpg");  // 223 pieces
+const Bytes Bin = ReadFile(Sample + "/sample.bin");
+
+// Rows of the sheet: 0 data track, 1 and 3 the pregaps (INDEX 00) of the
+// movie tracks, 2 and 4 the movies (INDEX 01).
+struct RowRange {
+  std::size_t start, end;
+};
+const RowRange Rows[] = {{0, 703248}, {705600, 1056048}, {1058400, 1754592}, {1756944, 2107392}, {2109744, 3163440}};
+
+Bytes ZeroPieces(std::size_t count) { return Bytes(count * 2324, 0x00); }
+
+RunResult Convert(const std::vector<std::string>& args, const ScratchDir& dir) {
+  RunResult run = RunSorvela(args, dir.path());
+  EXPECT_EQ(run.status, 0) << run.out;
+  return run;
+}
+
+// Each movie track: a front margin of 30 empty sectors (no pack start), the
+// stream's sectors, then empty sectors up to the end of the row, whose user
+// data (all zero) follows the stream as whole zero pieces: 43 behind the
+// PAL stream, 194 behind the NTSC stream, which runs to the end of the image.
+const Bytes PalTrack = Concat({Pal, ZeroPieces(43)});
+const Bytes NtscTrack = Concat({Ntsc, ZeroPieces(194)});
+
+TEST(SampleDisc, Cue2MpgGivesEachAuthoredStreamBack) {
+  ScratchDir dir;
+  Convert({"-cue2mpg", Sheet, "movie"}, dir);
+  EXPECT_EQ(ReadFile(dir / "movie01.mpg"), Bytes{});  // pregaps hold no stream
+  EXPECT_EQ(ReadFile(dir / "movie02.mpg"), PalTrack);
+  EXPECT_EQ(ReadFile(dir / "movie03.mpg"), Bytes{});
+  EXPECT_EQ(ReadFile(dir / "movie04.mpg"), NtscTrack);
+  EXPECT_FALSE(FileExists(dir / "movie00.mpg"));
+}
+
+TEST(SampleDisc, Cue2RawGivesEachRowsByteRange) {
+  ScratchDir dir;
+  Convert({"-cue2raw", Sheet, "track"}, dir);
+  Convert({"-cue2raw", "-track0", Sheet, "track00"}, dir);
+  for (int row = 0; row <= 4; ++row) {
+    char name[32];
+    std::snprintf(name, sizeof name, "track%02d.raw", row);
+    EXPECT_EQ(ReadFile(dir / name), Slice(Bin, Rows[row].start, Rows[row].end - Rows[row].start)) << name;
+  }
+}
+
+TEST(SampleDisc, Cue2DatThenDat2MpgEqualsCue2Mpg) {
+  ScratchDir dir;
+  Convert({"-cue2dat", Sheet, "avseq"}, dir);
+  const Bytes dat = ReadFile(dir / "avseq02.dat");
+  EXPECT_EQ(dat, Concat({DatHeaderFor(dat.size()), Slice(Bin, Rows[2].start, Rows[2].end - Rows[2].start)}));
+  Convert({"-dat2mpg", "avseq02.dat", "pal"}, dir);
+  Convert({"-dat2mpg", "avseq04.dat", "ntsc"}, dir);
+  EXPECT_EQ(ReadFile(dir / "pal.mpg"), PalTrack);
+  EXPECT_EQ(ReadFile(dir / "ntsc.mpg"), NtscTrack);
+}
+
+TEST(SampleDisc, Raw2MpgOfATrackImageEqualsCue2Mpg) {
+  ScratchDir dir;
+  Convert({"-cue2raw", "-track4", Sheet, "ntsc"}, dir);
+  Convert({"-raw2mpg", "ntsc.raw", "ntsc"}, dir);
+  EXPECT_EQ(ReadFile(dir / "ntsc.mpg"), NtscTrack);
+}
+
+TEST(SampleDisc, Mpg2DatThenDat2MpgGivesTheStreamBackButItsLastPiece) {
+  ScratchDir dir;
+  Convert({"-mpg2dat", Sample + "/pal.mpg", "pal"}, dir);
+  EXPECT_EQ(ReadFile(dir / "pal.dat"), ExpectedMpegDat(Pal));
+  Convert({"-dat2mpg", "pal.dat", "back"}, dir);
+  // A block needs a whole sector behind its pack start, and behind the last
+  // data sector's pack lie only the 2324 bytes and the EDC.
+  EXPECT_EQ(ReadFile(dir / "back.mpg"), Slice(Pal, 0, Pal.size() - 2324));
+}
+
+TEST(SampleDisc, FixDropsTheZeroPiecesAndEndsTheCopyThere) {
+  ScratchDir dir;
+  RunResult run = Convert({"-cue2mpg", "-fix", Sheet, "fixed"}, dir);
+  // ffmpeg's streams begin with padding at bytes 48 to 63: no filler. The
+  // first zero piece behind each stream is broken, and no pack follows it.
+  EXPECT_TRUE(run.out.ends_with("\xFE completed. Track(s) written.\n\n\xFE 2 MPEG block correction(s) applied.\n\n"))
+      << run.out;
+  EXPECT_EQ(ReadFile(dir / "fixed02.mpg"), Pal);
+  EXPECT_EQ(ReadFile(dir / "fixed04.mpg"), Ntsc);
+}
+
+TEST(SampleDisc, NoBumperSkipsToTheMovie) {
+  ScratchDir dir;
+  // A bumper of the NTSC stream's first ten packs, its end code, the movie.
+  WriteFile(dir / "cdi.mpg", Concat({Slice(Ntsc, 0, 10 * 2324), Bytes{0x00, 0x00, 0x01, 0xB9}, Pal}));
+  Convert({"-mpg2mpg", "-nobumper", "cdi", "movie"}, dir);
+  EXPECT_EQ(ReadFile(dir / "movie.mpg"), Pal);
+}
+
+// Video frames ffprobe decodes in `path`; nothing when ffprobe is missing.
+std::optional<int> VideoFrames(const std::string& path) {
+  const std::string command =
+      "ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames -of csv=p=0 '" + path +
+      "' 2>/dev/null";
+  std::FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return std::nullopt;
+  int frames = -1;
+  const bool read = std::fscanf(pipe, "%d", &frames) == 1;
+  const int status = pclose(pipe);
+  if (status != 0 || !read) return std::nullopt;
+  return frames;
+}
+
+TEST(SampleDisc, EveryOutputDecodesWithTheSourceFrameCount) {
+  if (std::system("command -v ffprobe >/dev/null 2>&1") != 0) GTEST_SKIP() << "ffprobe is not installed";
+  ScratchDir dir;
+  const std::optional<int> palFrames = VideoFrames(Sample + "/pal.mpg");
+  const std::optional<int> ntscFrames = VideoFrames(Sample + "/ntsc.mpg");
+  ASSERT_TRUE(palFrames && ntscFrames);
+  Convert({"-cue2mpg", Sheet, "movie"}, dir);
+  Convert({"-cue2mpg", "-fix", Sheet, "fixed"}, dir);
+  Convert({"-cue2dat", Sheet, "avseq"}, dir);
+  Convert({"-dat2mpg", "avseq02.dat", "dat2mpg02"}, dir);
+  Convert({"-mpg2dat", Sample + "/ntsc.mpg", "mpg2dat04"}, dir);
+  Convert({"-dat2mpg", "mpg2dat04.dat", "back04"}, dir);
+  Convert({"-cue2raw", "-track2", Sheet, "raw02"}, dir);
+  Convert({"-raw2mpg", "raw02.raw", "raw2mpg02"}, dir);
+  Convert({"-raw2dat", "raw02.raw", "raw2dat02"}, dir);
+  Convert({"-mpg2mpg", Sample + "/ntsc.mpg", "mpg2mpg04"}, dir);
+  const char* pal[] = {"movie02.mpg", "fixed02.mpg", "avseq02.dat", "dat2mpg02.mpg", "raw2mpg02.mpg", "raw2dat02.dat"};
+  const char* ntsc[] = {"movie04.mpg", "fixed04.mpg", "avseq04.dat", "mpg2dat04.dat", "back04.mpg", "mpg2mpg04.mpg"};
+  for (const char* name : pal) EXPECT_EQ(VideoFrames(dir / name), palFrames) << name;
+  for (const char* name : ntsc) EXPECT_EQ(VideoFrames(dir / name), ntscFrames) << name;
+}
+
+}  // namespace
