@@ -34,15 +34,14 @@ bool ByteStream::OpenForWriting(const std::string& path) {
   return Open(path, O_WRONLY | O_CREAT | O_TRUNC, true);
 }
 
-std::size_t ByteStream::ReadFromFile(char* destination, std::size_t length) {
+std::size_t ByteStream::ReadAt(char* destination, std::size_t length, std::uint64_t offset) {
   std::size_t done = 0;
   while (done < length) {
-    ssize_t got = ::pread(fd_, destination + done, length - done, static_cast<off_t>(Tell()));
+    ssize_t got = ::pread(fd_, destination + done, length - done, static_cast<off_t>(offset + done));
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) Fatal("\n%s could not be read.\n", name_.c_str());
     if (got == 0) break;
     done += static_cast<std::size_t>(got);
-    bufferOffset_ += static_cast<std::uint64_t>(got);
   }
   return done;
 }
@@ -53,9 +52,8 @@ std::size_t ByteStream::Read(void* destination, std::size_t length) {
   while (done < length) {
     if (bufferStart_ == bufferEnd_) {
       bufferOffset_ += bufferEnd_;
-      bufferStart_ = bufferEnd_ = 0;
-      bufferEnd_ = ReadFromFile(buffer_.data(), buffer_.size());
-      bufferOffset_ -= bufferEnd_;
+      bufferStart_ = 0;
+      bufferEnd_ = ReadAt(buffer_.data(), buffer_.size(), bufferOffset_);
       if (bufferEnd_ == 0) break;
     }
     const std::size_t step = std::min(length - done, bufferEnd_ - bufferStart_);

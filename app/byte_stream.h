@@ -45,7 +45,7 @@ class ByteStream {
 
  private:
   bool Open(const std::string& path, int flags, bool writing);
-  std::size_t ReadFromFile(char* destination, std::size_t length);
+  std::size_t ReadAt(char* destination, std::size_t length, std::uint64_t offset);
   void WriteAll(const char* source, std::size_t length);
 
   std::span<char> buffer_;
