@@ -122,6 +122,15 @@ TEST(Faults, UnreadableInput) {
   EXPECT_EQ(run.status, 1);
 }
 
+TEST(Faults, ReadErrorEndsTheRun) {
+  ScratchDir dir;
+  // Reading this process's own memory from offset 0 fails with EIO.
+  std::filesystem::create_symlink("/proc/self/mem", dir / "mem.cue");
+  RunResult run = RunSorvela({"-cue2mpg", "mem.cue", "out"}, dir.path());
+  EXPECT_TRUE(run.out.ends_with("\nmem.cue could not be read.\n")) << run.out;
+  EXPECT_EQ(run.status, 1);
+}
+
 TEST(Sizes, SizesThatCannotWorkAreRefusedBeforeAnyOutput) {
   ScratchDir dir;
   Inputs inputs(dir);
