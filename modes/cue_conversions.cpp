@@ -69,9 +69,7 @@ bool CopyTrack(int t, TrackOutput output) {
 }
 
 void RunCueConversion(const CueConversion& conversion) {
-  Print("CUE source --> %s\n", RunSettings.InputName.c_str());
-  Print(conversion.destination, RunSettings.OutputName.c_str());
-  Print("%s", conversion.method);
+  PrintOpeningLines("CUE source --> %s\n", conversion.destination, conversion.method);
   ReadCueSheet();
   PrintSettingsSummary();
   PrintTrackTable();

@@ -1,9 +1,9 @@
 // dat2mpg: both files are opened before the input's RIFF signature is tested.
 #include <algorithm>
 
+#include "app/command_line.h"
 #include "app/console.h"
 #include "app/run_settings.h"
-#include "engine/copier.h"
 #include "engine/locator.h"
 #include "engine/sector_formats.h"
 #include "modes/block_sizes.h"
@@ -20,13 +20,10 @@ bool HasRiffSignature() {
 }  // namespace
 
 void ConvertDatToMpeg() {
-  AnnounceConversion("VCD DAT source --> %s\n", "MPEG destination --> %s\n", "Extraction method --> dat2mpg\n");
+  PrintOpeningLines("VCD DAT source --> %s\n", "MPEG destination --> %s\n", "Extraction method --> dat2mpg\n");
+  PrintSettingsSummary();
   if (!OpenDriverInput()) return;
-  if (!OpenDriverOutput()) {
-    ReportUnwritableOutput();
-    InputStream.Close();
-    return;
-  }
+  if (!OpenSingleOutput()) return;
   RunSettings.InputSize = GetFileSize(InputStream);
   SetFixedBlockSizes(RawSectorSize, Form2DataSize);
   if (!HasRiffSignature())
@@ -39,8 +36,5 @@ void ConvertDatToMpeg() {
   if (!LocateMpegStart(PackStartCode, RunSettings.InputSize, true))
     Fatal("\n\nCould not find MPEG stream in DAT file.\n");
   InputStream.Seek(RunSettings.InputPosition);
-  PrintWritingLine();
-  if (!CopyStream(RunSettings.InputSize)) Fatal("\n%s could not be written.\n", RunSettings.OutputName.c_str());
-  PrintCompletionLine();
-  InputStream.Close();
+  CopyToEndOfInput();
 }

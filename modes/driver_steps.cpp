@@ -2,9 +2,9 @@
 
 #include <sys/stat.h>
 
-#include "app/command_line.h"
 #include "app/console.h"
 #include "app/run_settings.h"
+#include "engine/copier.h"
 
 namespace {
 
@@ -16,11 +16,10 @@ bool NamesSameFile(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-void AnnounceConversion(const char* source, const char* destination, const char* method) {
+void PrintOpeningLines(const char* source, const char* destination, const char* method) {
   Print(source, RunSettings.InputName.c_str());
   Print(destination, RunSettings.OutputName.c_str());
   Print("%s", method);
-  PrintSettingsSummary();
 }
 
 bool OpenDriverInput() {
@@ -40,11 +39,19 @@ bool OpenDriverOutput() {
   return OutputStream.OpenForWriting(RunSettings.OutputName);
 }
 
-void ReportUnwritableOutput() {
+bool OpenSingleOutput() {
+  if (OpenDriverOutput()) return true;
   Print("%s could not be written.\n", RunSettings.OutputName.c_str());
   RunSettings.FailureReported = true;
+  InputStream.Close();
+  return false;
+}
+
+void CopyToEndOfInput() {
+  Print("\xFE                 -> writing...\r");
+  if (!CopyStream(RunSettings.InputSize)) Fatal("\n%s could not be written.\n", RunSettings.OutputName.c_str());
+  Print("\n\xFE completed. %s written.\n", RunSettings.OutputName.c_str());
+  InputStream.Close();
 }
 
 void PrintSearchingLine() { Print("\xFE                 -> searching \r"); }
-void PrintWritingLine() { Print("\xFE                 -> writing...\r"); }
-void PrintCompletionLine() { Print("\n\xFE completed. %s written.\n", RunSettings.OutputName.c_str()); }

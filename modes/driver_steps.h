@@ -4,8 +4,8 @@
 #include <string>
 
 // The three opening lines: `source` takes InputName, `destination`
-// OutputName; then the settings summary.
-void AnnounceConversion(const char* source, const char* destination, const char* method);
+// OutputName.
+void PrintOpeningLines(const char* source, const char* destination, const char* method);
 
 // Opens InputStream on InputName; reports a missing input and returns false.
 bool OpenDriverInput();
@@ -17,10 +17,13 @@ void RefuseOutputOverInput(const std::string& name);
 // Opens OutputStream on OutputName after RefuseOutputOverInput.
 bool OpenDriverOutput();
 
-// "could not be written", and the run will end with status 1.
-void ReportUnwritableOutput();
+// For the single-file drivers: OpenDriverOutput, or on failure "could not
+// be written" (the run will end with status 1) and the input closed.
+bool OpenSingleOutput();
+
+// For the single-file drivers: the writing line, the copy to the end of the
+// input, the completion line; a failed write ends the run.
+void CopyToEndOfInput();
 
 // The line before a search; the percentage overwrites its start.
 void PrintSearchingLine();
-void PrintWritingLine();
-void PrintCompletionLine();

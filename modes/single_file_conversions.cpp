@@ -1,8 +1,8 @@
 // raw2mpg, cif2mpg, mpg2mpg, raw2dat and mpg2dat: one input, one output, the
 // stream located before the output is created.
+#include "app/command_line.h"
 #include "app/console.h"
 #include "app/run_settings.h"
-#include "engine/copier.h"
 #include "engine/locator.h"
 #include "engine/sector_formats.h"
 #include "modes/block_sizes.h"
@@ -23,7 +23,8 @@ struct SingleFileConversion {
 };
 
 void RunSingleFileConversion(const SingleFileConversion& conversion) {
-  AnnounceConversion(conversion.source, conversion.destination, conversion.method);
+  PrintOpeningLines(conversion.source, conversion.destination, conversion.method);
+  PrintSettingsSummary();
   if (!OpenDriverInput()) return;
   RunSettings.InputSize = GetFileSize(InputStream);
   conversion.setSizes();
@@ -34,16 +35,9 @@ void RunSingleFileConversion(const SingleFileConversion& conversion) {
   if (conversion.copiesWholeImage) RunSettings.InputPosition = 0;
   InputStream.Seek(RunSettings.InputPosition);
 
-  if (!OpenDriverOutput()) {
-    ReportUnwritableOutput();
-    InputStream.Close();
-    return;
-  }
+  if (!OpenSingleOutput()) return;
   if (conversion.copiesWholeImage) OutputStream.Write(DatHeaderTemplate.data(), DatHeaderTemplate.size());
-  PrintWritingLine();
-  if (!CopyStream(RunSettings.InputSize)) Fatal("\n%s could not be written.\n", RunSettings.OutputName.c_str());
-  PrintCompletionLine();
-  InputStream.Close();
+  CopyToEndOfInput();
 }
 
 constexpr const char* RawSource = "RAW track image source --> %s\n";
