@@ -50,14 +50,15 @@ std::string ReadFileName(CueText& text) {
   if (!word) RefuseSheet("FILE line without a file name.");
   std::string name = *word;
   if (name.front() != '"') return name;
+  if (name == "\"") return std::string();  // a lone quote opens and closes an empty name
+  // The words of a quoted name are joined with single blanks.
   while (name.size() < 2 || name.back() != '"') {
-    if (name == "\"") break;  // a lone quote stands for an empty name
     std::optional<std::string> more = text.ReadWord();
     if (!more) RefuseSheet("FILE name without its closing quote.");
     name += ' ';
     name += *more;
   }
-  return name.size() >= 2 ? name.substr(1, name.size() - 2) : std::string();
+  return name.substr(1, name.size() - 2);
 }
 
 void HandleFile(CueText& text, SheetState& state) {
