@@ -2,11 +2,10 @@
 
 #include <vector>
 
+#include "app/ascii.h"
 #include "app/run_settings.h"
 
 namespace {
-
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 std::string DirectoryOf(const std::string& path) {
   std::size_t slash = path.rfind('/');

@@ -2,14 +2,8 @@
 
 #include <climits>
 
+#include "app/ascii.h"
 #include "app/byte_stream.h"
-
-namespace {
-
-bool IsWhiteSpace(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-bool IsDigit(int c) { return c >= '0' && c <= '9'; }
-
-}  // namespace
 
 int CueText::Peek() {
   if (position_ == length_) {
@@ -27,14 +21,14 @@ int CueText::Get() {
 }
 
 void CueText::SkipWhiteSpace() {
-  while (IsWhiteSpace(Peek())) Get();
+  while (IsAsciiSpace(Peek())) Get();
 }
 
 std::optional<std::string> CueText::ReadWordPrefix(std::size_t keep) {
   SkipWhiteSpace();
   if (Peek() < 0) return std::nullopt;
   std::string word;
-  for (int c = Peek(); c >= 0 && !IsWhiteSpace(c); c = Peek()) {
+  for (int c = Peek(); c >= 0 && !IsAsciiSpace(c); c = Peek()) {
     if (word.size() < keep) word += static_cast<char>(c);
     Get();
   }
@@ -47,9 +41,9 @@ std::optional<int> CueText::ReadNumber() {
   SkipWhiteSpace();
   bool negative = false;
   if (Peek() == '+' || Peek() == '-') negative = Get() == '-';
-  if (!IsDigit(Peek())) return std::nullopt;
+  if (!IsAsciiDigit(Peek())) return std::nullopt;
   long long value = 0;
-  while (IsDigit(Peek())) {
+  while (IsAsciiDigit(Peek())) {
     value = value * 10 + (Get() - '0');
     if (value > INT_MAX) value = INT_MAX;
   }
