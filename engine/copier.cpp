@@ -40,20 +40,18 @@ class BlockWriter {
   SectorAddress address_;
 };
 
-// Reads one block; false when the input ended before it was whole, which
-// ends the copy so that no stale buffer bytes reach the output.
-bool ReadBlock(std::uint32_t length) {
-  const std::size_t got = InputStream.Read(TransferBuffer, length);
-  RunSettings.InputPosition += length;
-  return got == length;
-}
-
 bool FinishOutput() {
   if (WritesDatFile(RunSettings.ConversionMode)) PatchDatHeaderSizes();
   return OutputStream.Close();
 }
 
 }  // namespace
+
+bool ReadBlock(std::uint32_t length) {
+  const std::size_t got = InputStream.Read(TransferBuffer, length);
+  RunSettings.InputPosition += length;
+  return got == length;
+}
 
 bool CopyStream(std::uint64_t end) {
   const ConversionMode mode = RunSettings.ConversionMode;

@@ -5,6 +5,7 @@
 
 #include "app/console.h"
 #include "app/run_settings.h"
+#include "engine/copier.h"
 #include "engine/locator.h"
 
 namespace {
@@ -94,8 +95,5 @@ PackTest TestPack(std::uint64_t end) {
   const std::uint64_t searchLimit = end >= RunSettings.ReadSectorSize ? end - RunSettings.ReadSectorSize : 0;
   if (!LocateMpegStart(PackStartCode, searchLimit, true)) return PackTest::NoFurtherPack;
   InputStream.Seek(RunSettings.InputPosition);
-  const std::size_t got = InputStream.Read(TransferBuffer, RunSettings.ReadChunkSize);
-  RunSettings.InputPosition += RunSettings.ReadChunkSize;
-  if (got < RunSettings.ReadChunkSize) return PackTest::NoFurtherPack;
-  return PackTest::Replaced;
+  return ReadBlock(RunSettings.ReadChunkSize) ? PackTest::Replaced : PackTest::NoFurtherPack;
 }
