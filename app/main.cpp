@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "app/console.h"
+#include "base/console.h"
 #include "app/program.h"
-#include "app/run_settings.h"
+#include "base/run_settings.h"
 
 int main(int argc, char** argv) {
   SetMarkerForTerminal(isatty(STDOUT_FILENO) == 1);

@@ -1,8 +1,9 @@
 #include "app/program.h"
 
 #include "app/command_line.h"
-#include "app/console.h"
-#include "app/run_settings.h"
+#include "base/console.h"
+#include "base/run_settings.h"
+#include "disc/track_table.h"
 #include "modes/drivers.h"
 
 namespace {
@@ -37,4 +38,12 @@ int RunProgram(int argc, const char* const* argv) {
   RunConversion(RunSettings.ConversionMode);
   PrintCorrectionReport();
   return RunSettings.FailureReported ? 1 : 0;
+}
+
+void ResetRunState() {
+  CueStream.Close();
+  InputStream.Close();
+  OutputStream.Close();
+  RunSettings = RunSettingsRecord{};
+  TrackTable = {};
 }

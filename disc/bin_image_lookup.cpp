@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "app/ascii.h"
-#include "app/run_settings.h"
+#include "base/ascii.h"
+#include "base/run_settings.h"
 
 namespace {
 

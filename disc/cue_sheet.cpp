@@ -3,9 +3,9 @@
 #include <optional>
 #include <string>
 
-#include "app/command_line.h"
-#include "app/console.h"
-#include "app/run_settings.h"
+#include "base/console.h"
+#include "base/name_rules.h"
+#include "base/run_settings.h"
 #include "disc/bin_image_lookup.h"
 #include "disc/cue_text.h"
 #include "disc/track_table.h"

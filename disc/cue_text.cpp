@@ -2,8 +2,8 @@
 
 #include <climits>
 
-#include "app/ascii.h"
-#include "app/byte_stream.h"
+#include "base/ascii.h"
+#include "base/byte_stream.h"
 
 int CueText::Peek() {
   if (position_ == length_) {

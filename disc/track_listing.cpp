@@ -1,7 +1,7 @@
 #include "disc/track_listing.h"
 
-#include "app/console.h"
-#include "app/run_settings.h"
+#include "base/console.h"
+#include "base/run_settings.h"
 #include "disc/track_table.h"
 
 void PrintTrackTable() {

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <string>
 
-#include "app/command_line.h"
-#include "app/run_settings.h"
+#include "base/name_rules.h"
+#include "base/run_settings.h"
 
 void MakeTrackOutputName(int track) {
   const std::string& name = RunSettings.OutputNameTemplate;

@@ -1,6 +1,7 @@
 #include "engine/copier.h"
 
-#include "app/run_settings.h"
+#include "base/run_settings.h"
+#include "engine/block_read.h"
 #include "engine/corrections.h"
 #include "engine/dat_synthesis.h"
 #include "engine/progress.h"
@@ -46,12 +47,6 @@ bool FinishOutput() {
 }
 
 }  // namespace
-
-bool ReadBlock(std::uint32_t length) {
-  const std::size_t got = InputStream.Read(TransferBuffer, length);
-  RunSettings.InputPosition += length;
-  return got == length;
-}
 
 bool CopyStream(std::uint64_t end) {
   const ConversionMode mode = RunSettings.ConversionMode;

@@ -10,8 +10,3 @@
 // when they are switched on, shows the progress line and closes
 // OutputStream. Returns false when the output could not be written.
 bool CopyStream(std::uint64_t end);
-
-// Reads the next `length` bytes of InputStream into TransferBuffer and moves
-// InputPosition past them; false when the input ended first, which ends the
-// copy so that no stale buffer bytes reach the output.
-bool ReadBlock(std::uint32_t length);

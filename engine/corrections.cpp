@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <initializer_list>
 
-#include "app/console.h"
-#include "app/run_settings.h"
-#include "engine/copier.h"
+#include "base/console.h"
+#include "base/run_settings.h"
+#include "engine/block_read.h"
 #include "engine/locator.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/run_settings.h"
+#include "base/run_settings.h"
 #include "engine/edc.h"
 #include "engine/sector_formats.h"
 

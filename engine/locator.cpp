@@ -1,7 +1,7 @@
 #include "engine/locator.h"
 
-#include "app/console.h"
-#include "app/run_settings.h"
+#include "base/console.h"
+#include "base/run_settings.h"
 #include "engine/progress.h"
 
 std::int32_t FindPattern(const std::uint8_t* window, const std::uint8_t* pattern,

@@ -1,6 +1,6 @@
 #include "engine/progress.h"
 
-#include "app/console.h"
+#include "base/console.h"
 
 std::uint64_t WholeMebibytes(std::uint64_t end) {
   std::uint64_t whole = end / Mebibyte;

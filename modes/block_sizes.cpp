@@ -1,7 +1,7 @@
 #include "modes/block_sizes.h"
 
-#include "app/console.h"
-#include "app/run_settings.h"
+#include "base/console.h"
+#include "base/run_settings.h"
 #include "engine/sector_formats.h"
 
 void SetBlockSizes(std::uint32_t sectorSize, BlockRule rule, std::uint32_t defaultWriteSize) {

@@ -1,8 +1,7 @@
 // cue2raw, cue2dat and cue2mpg: every selected row of a CUE sheet into a
 // file of its own.
-#include "app/command_line.h"
-#include "app/console.h"
-#include "app/run_settings.h"
+#include "base/console.h"
+#include "base/run_settings.h"
 #include "disc/cue_sheet.h"
 #include "disc/track_listing.h"
 #include "disc/track_names.h"
@@ -12,6 +11,7 @@
 #include "engine/sector_formats.h"
 #include "modes/block_sizes.h"
 #include "modes/driver_steps.h"
+#include "modes/settings_summary.h"
 #include "modes/drivers.h"
 
 namespace {

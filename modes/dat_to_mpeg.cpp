@@ -1,13 +1,13 @@
 // dat2mpg: both files are opened before the input's RIFF signature is tested.
 #include <algorithm>
 
-#include "app/command_line.h"
-#include "app/console.h"
-#include "app/run_settings.h"
+#include "base/console.h"
+#include "base/run_settings.h"
 #include "engine/locator.h"
 #include "engine/sector_formats.h"
 #include "modes/block_sizes.h"
 #include "modes/driver_steps.h"
+#include "modes/settings_summary.h"
 #include "modes/drivers.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include <sys/stat.h>
 
-#include "app/console.h"
-#include "app/run_settings.h"
+#include "base/console.h"
+#include "base/run_settings.h"
 #include "engine/copier.h"
 
 namespace {

@@ -1,12 +1,12 @@
 // raw2mpg, cif2mpg, mpg2mpg, raw2dat and mpg2dat: one input, one output, the
 // stream located before the output is created.
-#include "app/command_line.h"
-#include "app/console.h"
-#include "app/run_settings.h"
+#include "base/console.h"
+#include "base/run_settings.h"
 #include "engine/locator.h"
 #include "engine/sector_formats.h"
 #include "modes/block_sizes.h"
 #include "modes/driver_steps.h"
+#include "modes/settings_summary.h"
 #include "modes/drivers.h"
 
 namespace {

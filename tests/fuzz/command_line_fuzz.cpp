@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "modes/settings_summary.h"
 #include "tests/fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

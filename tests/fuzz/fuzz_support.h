@@ -6,8 +6,9 @@
 #include <cstdint>
 #include <string>
 
-#include "app/console.h"
-#include "app/run_settings.h"
+#include "base/console.h"
+#include "app/program.h"
+#include "base/run_settings.h"
 
 // A directory of this process's own for the files a target writes.
 const std::string& FuzzDirectory();

@@ -2,7 +2,7 @@
 
 #include <climits>
 
-#include "app/command_line.h"
+#include "base/name_rules.h"
 
 TEST(HasExtension, LooksOnlyInTheLastComponent) {
   struct Case {

@@ -5,7 +5,8 @@
 #include <algorithm>
 #include <random>
 
-#include "app/run_settings.h"
+#include "app/program.h"
+#include "base/run_settings.h"
 #include "engine/progress.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/run_sorvela.h"

@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/run_settings.h"
+#include "app/program.h"
+#include "base/run_settings.h"
 
 TEST(MakeTrackOutputName, PutsTheNumberBeforeTheLastComponentsDot) {
   struct Case {

@@ -1,6 +1,4 @@
-#include "app/run_settings.h"
-
-#include "disc/track_table.h"
+#include "base/run_settings.h"
 
 namespace {
 
@@ -22,12 +20,4 @@ std::uint64_t GetFileSize(ByteStream& stream) {
   std::uint64_t length = stream.SeekToEnd();
   stream.Seek(0);
   return length;
-}
-
-void ResetRunState() {
-  CueStream.Close();
-  InputStream.Close();
-  OutputStream.Close();
-  RunSettings = RunSettingsRecord{};
-  TrackTable = {};
 }

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/byte_stream.h"
+#include "base/byte_stream.h"
 
 enum class ConversionMode : std::int16_t {
   None = 0,
@@ -60,7 +60,3 @@ extern ByteStream OutputStream;
 
 // Length of an open stream; leaves it at offset 0.
 std::uint64_t GetFileSize(ByteStream& stream);
-
-// Puts every piece of shared state (settings, track table, streams) back to
-// its program-start value, so that one process can run several conversions.
-void ResetRunState();

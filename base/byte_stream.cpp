@@ -1,4 +1,4 @@
-#include "app/byte_stream.h"
+#include "base/byte_stream.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "app/console.h"
+#include "base/console.h"
 
 bool ByteStream::Open(const std::string& path, int flags, bool writing) {
   Close();
