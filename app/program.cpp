@@ -46,4 +46,5 @@ void ResetRunState() {
   OutputStream.Close();
   RunSettings = RunSettingsRecord{};
   TrackTable = {};
+  DiscFiles.clear();
 }

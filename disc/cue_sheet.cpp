@@ -68,6 +68,7 @@ void HandleFile(CueText& text, SheetState& state) {
     Fatal("%s could not be opened or accessed.\nThe filename specified inside the CUE file could be wrong\n\n",
           AdjustBinName(name).c_str());
   state.binSize = GetFileSize(InputStream);
+  DiscFiles.push_back({name, InputStream.Name(), state.binSize});
 }
 
 void HandleTrack(CueText& text, SheetState& state) {

@@ -2,7 +2,7 @@
 // file of its own.
 #include "base/console.h"
 #include "base/run_settings.h"
-#include "disc/cue_sheet.h"
+#include "disc/disc_reader.h"
 #include "disc/track_listing.h"
 #include "disc/track_names.h"
 #include "disc/track_table.h"
@@ -56,6 +56,7 @@ bool CopyTrack(int t, TrackOutput output) {
   const TrackEntry& row = TrackTable[t];
   const auto end = static_cast<std::uint64_t>(row.EndOffset);
   SetTrackBlockSizes(row, output);
+  OpenRowImage(t);
   RunSettings.InputPosition = static_cast<std::uint64_t>(row.StartOffset);
   InputStream.Seek(RunSettings.InputPosition);
   if (output == TrackOutput::MpegStream) {
@@ -70,7 +71,7 @@ bool CopyTrack(int t, TrackOutput output) {
 
 void RunCueConversion(const CueConversion& conversion) {
   PrintOpeningLines("CUE source --> %s\n", conversion.destination, conversion.method);
-  ReadCueSheet();
+  ReadDisc();
   PrintSettingsSummary();
   PrintTrackTable();
   SelectTracks();

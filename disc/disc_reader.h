@@ -1,0 +1,9 @@
+// Reading the description of a disc, whatever its format.
+#pragma once
+
+// Reads the disc named by InputName into DiscFiles and TrackTable (rows 0 to
+// TrackCount, at least 1). Every error ends the run before any output exists.
+void ReadDisc();
+
+// Makes InputStream the open image file of `row`.
+void OpenRowImage(int row);
