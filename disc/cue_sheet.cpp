@@ -24,9 +24,25 @@ struct SheetState {
   char modeDigit = 0;
   std::int32_t sectorSize = 0;
   std::optional<std::int64_t> lastIndexLba;
-  std::uint64_t binSize = 0;
   bool endLimited = false;
 };
+
+// The file of the latest FILE line. Rows of a sheet whose first INDEX lines
+// come before any FILE line belong to the first file.
+std::int16_t CurrentFile() { return static_cast<std::int16_t>(DiscFiles.empty() ? 0 : DiscFiles.size() - 1); }
+
+// Size of a file of the sheet; 0 while its FILE line has not been read.
+std::uint64_t FileSize(std::int16_t file) {
+  const auto index = static_cast<std::size_t>(file);
+  return index < DiscFiles.size() ? DiscFiles[index].Size : 0;
+}
+
+// The end of the last whole sector of the row's file: a part sector at the
+// end of a file belongs to no row.
+std::int64_t LastWholeSectorEnd(const TrackEntry& row) {
+  const auto size = static_cast<std::int64_t>(FileSize(row.File));
+  return size / row.SectorSize * row.SectorSize;
+}
 
 [[noreturn]] void RefuseSheet(const char* problem) { Fatal("Error in CUE file!  %s\n\n", problem); }
 
@@ -61,14 +77,17 @@ std::string ReadFileName(CueText& text) {
   return name.substr(1, name.size() - 2);
 }
 
+// A FILE word: opens the image it names, which the INDEX lines below it
+// count in.
 void HandleFile(CueText& text, SheetState& state) {
+  if (DiscFiles.size() == MaxDiscFiles)
+    Fatal("Error in CUE file!  More than %zu FILE lines.\n\n", MaxDiscFiles);
   state.fileSeen = true;
   const std::string name = ReadFileName(text);
   if (!OpenBinImage(name, RunSettings.InputName))
     Fatal("%s could not be opened or accessed.\nThe filename specified inside the CUE file could be wrong\n\n",
           AdjustBinName(name).c_str());
-  state.binSize = GetFileSize(InputStream);
-  DiscFiles.push_back({name, InputStream.Name(), state.binSize});
+  DiscFiles.push_back({name, InputStream.Name(), GetFileSize(InputStream)});
 }
 
 void HandleTrack(CueText& text, SheetState& state) {
@@ -83,10 +102,17 @@ void HandleTrack(CueText& text, SheetState& state) {
     RefuseSheet("TRACK line with a sector size outside 1 to 32705.");
 }
 
+// In the same file a row ends one sector before the next row's start, within
+// the file; a row whose file is followed by another runs to that file's end.
 void EndPreviousRow(TrackEntry& row, std::int64_t nextLba, SheetState& state) {
+  if (row.File != CurrentFile()) {
+    row.EndOffset = LastWholeSectorEnd(row);
+    return;
+  }
+  const std::uint64_t fileSize = FileSize(row.File);
   row.EndOffset = (nextLba - 1) * row.SectorSize;
-  if (row.EndOffset < 0 || static_cast<std::uint64_t>(row.EndOffset) > state.binSize) {
-    row.EndOffset = static_cast<std::int64_t>(state.binSize);
+  if (row.EndOffset < 0 || static_cast<std::uint64_t>(row.EndOffset) > fileSize) {
+    row.EndOffset = static_cast<std::int64_t>(fileSize);
     state.endLimited = true;
   }
 }
@@ -128,12 +154,20 @@ void HandleIndex(CueText& text, SheetState& state) {
   entry.StartFrames = static_cast<std::int16_t>(time.frames);
   entry.SectorSize = state.sectorSize;
   entry.StartOffset = lba * state.sectorSize;
+  entry.File = CurrentFile();
   state.lastIndexLba = lba;
+}
+
+// Any word that begins with FILE opens the first file; a later file needs
+// the word FILE itself (the prefix kept is one character longer) at the start
+// of a line, so that words in titles and comments do not count.
+bool IsFileWord(const std::string& word, const CueText& text, const SheetState& state) {
+  return state.fileSeen ? word == "FILE" && text.WordBeganLine() : StartsWith(word, "FILE");
 }
 
 void ReadWords(CueText& text, SheetState& state) {
   while (std::optional<std::string> word = text.ReadWordPrefix(5)) {
-    if (!state.fileSeen && StartsWith(*word, "FILE"))
+    if (IsFileWord(*word, text, state))
       HandleFile(text, state);
     else if (StartsWith(*word, "TRACK"))
       HandleTrack(text, state);
@@ -153,17 +187,15 @@ void TakeMode1Path(const SheetState& state) {
   RunSettings.UserReadSize = size;
   RunSettings.UserWriteSize = static_cast<std::int32_t>(Mode1DataSize);
   TrackEntry& row = TrackTable[1];
-  row = TrackEntry{0, 1, 0, size, size * *state.lastIndexLba, 0};
+  row = TrackEntry{0, 1, 0, size, size * *state.lastIndexLba, 0, TrackTable[0].File};
   CueStream.Close();
-  const std::int64_t imageSize = static_cast<std::int64_t>(InputStream.SeekToEnd());
-  row.EndOffset = imageSize / size * size;
+  row.EndOffset = LastWholeSectorEnd(row);
 }
 
 void FinishRows(const SheetState& state) {
   CueStream.Close();
-  const std::int64_t imageSize = static_cast<std::int64_t>(InputStream.SeekToEnd());
   TrackEntry& last = TrackTable[RunSettings.TrackCount];
-  last.EndOffset = imageSize / last.SectorSize * last.SectorSize;
+  last.EndOffset = LastWholeSectorEnd(last);
   if (state.endLimited) Print("\n** BIN size does not match size expected in CUE file. **\n\n");
 }
 
@@ -174,6 +206,7 @@ void ReadCueSheet() {
     Fatal("%s could not be opened or accessed.\nFile may not exist.\n\n", RunSettings.InputName.c_str());
   SheetState state;
   CueText text(CueStream);
+  text.SkipByteOrderMark();
   ReadWords(text, state);
 
   if (!state.fileSeen) Fatal("Error in CUE file!  Missing FILE information.\n\n");

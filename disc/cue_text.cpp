@@ -1,6 +1,7 @@
 #include "disc/cue_text.h"
 
 #include <climits>
+#include <cstring>
 
 #include "base/ascii.h"
 #include "base/byte_stream.h"
@@ -16,8 +17,19 @@ int CueText::Peek() {
 
 int CueText::Get() {
   int c = Peek();
-  if (c >= 0) ++position_;
+  if (c < 0) return c;
+  ++position_;
+  if (c == '\n' || c == '\r')
+    atLineStart_ = true;
+  else if (!IsAsciiSpace(c))
+    atLineStart_ = false;
   return c;
+}
+
+void CueText::SkipByteOrderMark() {
+  static constexpr char Mark[] = "\xEF\xBB\xBF";
+  Peek();
+  if (length_ >= 3 && std::memcmp(buffer_, Mark, 3) == 0) position_ = 3;
 }
 
 void CueText::SkipWhiteSpace() {
@@ -27,6 +39,7 @@ void CueText::SkipWhiteSpace() {
 std::optional<std::string> CueText::ReadWordPrefix(std::size_t keep) {
   SkipWhiteSpace();
   if (Peek() < 0) return std::nullopt;
+  wordBeganLine_ = atLineStart_;
   std::string word;
   for (int c = Peek(); c >= 0 && !IsAsciiSpace(c); c = Peek()) {
     if (word.size() < keep) word += static_cast<char>(c);

@@ -13,6 +13,9 @@ class CueText {
  public:
   explicit CueText(ByteStream& stream) : stream_(stream) {}
 
+  // Skips a UTF-8 byte-order mark (EF BB BF); called before anything is read.
+  void SkipByteOrderMark();
+
   // The next word (white space skipped, then everything up to the next white
   // space), or nothing at the end of the sheet.
   std::optional<std::string> ReadWord();
@@ -25,6 +28,8 @@ class CueText {
   // True when the next character is `expected`; consumes it then.
   bool Expect(char expected);
   void SkipWhiteSpace();
+  // True when the word read last was the first word of its line.
+  bool WordBeganLine() const { return wordBeganLine_; }
 
  private:
   int Peek();
@@ -33,4 +38,6 @@ class CueText {
   char buffer_[4096];
   std::size_t position_ = 0;
   std::size_t length_ = 0;
+  bool atLineStart_ = true;  // no word character since the last line end
+  bool wordBeganLine_ = false;
 };

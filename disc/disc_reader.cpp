@@ -7,9 +7,11 @@
 
 void ReadDisc() { ReadCueSheet(); }
 
-void OpenRowImage(int row) {
-  const DiscImageFile& file = DiscFiles[static_cast<std::size_t>(TrackTable[row].File)];
+void OpenDiscFile(std::size_t index) {
+  const DiscImageFile& file = DiscFiles[index];
   if (InputStream.IsOpen() && InputStream.Name() == file.Path) return;
   if (!InputStream.OpenForReading(file.Path))
     Fatal("%s could not be opened or accessed.\nFile may not exist.\n\n", file.Path.c_str());
 }
+
+void OpenRowImage(int row) { OpenDiscFile(static_cast<std::size_t>(TrackTable[row].File)); }

@@ -6,8 +6,13 @@
 
 void PrintTrackTable() {
   Print(" Track #     mm:ss.ff     Sector Size          LBA Start        LBA End    \n");
+  const bool severalFiles = DiscFiles.size() > 1;
   for (int r = 0; r <= RunSettings.TrackCount; ++r) {
     const TrackEntry& row = TrackTable[r];
+    // The offsets count within each file, so the listing says which file
+    // the rows below lie in.
+    if (severalFiles && (r == 0 || row.File != TrackTable[r - 1].File))
+      Print(" FILE \"%s\"\n", DiscFiles[static_cast<std::size_t>(row.File)].Name.c_str());
     Print("    %d        %.2d:%.2d.%.2d     %.4d bytes/sector    %9ld      %9ld\n", r, row.StartMinutes,
           row.StartSeconds, row.StartFrames, row.SectorSize, static_cast<long>(row.StartOffset),
           static_cast<long>(row.EndOffset));

@@ -39,15 +39,20 @@ void CheckTrackBlockSizes(TrackOutput output) {
   for (int t = RunSettings.FirstTrack; t <= RunSettings.LastTrack; ++t) SetTrackBlockSizes(TrackTable[t], output);
 }
 
-// cue2dat copies whole tracks; the one search over the whole image only makes
-// sure that it holds a stream.
-void RequireStreamInImage() {
+// cue2dat copies whole tracks; the search only makes sure that the disc holds
+// a stream, in any of its files, each searched whole.
+bool FileHoldsStream(std::size_t file) {
+  OpenDiscFile(file);
   RunSettings.InputSize = GetFileSize(InputStream);
   RunSettings.InputPosition = 0;
-  InputStream.Seek(0);
+  return LocateMpegStart(PackStartCode, RunSettings.InputSize, true);
+}
+
+void RequireStreamInDisc() {
   PrintSearchingLine();
-  if (!LocateMpegStart(PackStartCode, RunSettings.InputSize, true))
-    Fatal("\n\nCould not find MPEG stream in BIN file.\n");
+  for (std::size_t file = 0; file < DiscFiles.size(); ++file)
+    if (FileHoldsStream(file)) return;
+  Fatal("\n\nCould not find MPEG stream in BIN file.\n");
 }
 
 // Copies row t into the open OutputStream; false when it could not be
@@ -77,7 +82,7 @@ void RunCueConversion(const CueConversion& conversion) {
   SelectTracks();
   RunSettings.OutputNameTemplate = RunSettings.OutputName;
   CheckTrackBlockSizes(conversion.output);
-  if (conversion.output == TrackOutput::DatFile) RequireStreamInImage();
+  if (conversion.output == TrackOutput::DatFile) RequireStreamInDisc();
 
   const bool namePerTrack = RunSettings.LastTrack > 1 && RunSettings.TrackOptionCount == 0;
   for (int t = RunSettings.FirstTrack; t <= RunSettings.LastTrack; ++t) {

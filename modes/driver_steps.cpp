@@ -4,6 +4,7 @@
 
 #include "base/console.h"
 #include "base/run_settings.h"
+#include "disc/track_table.h"
 #include "engine/copier.h"
 
 namespace {
@@ -12,6 +13,12 @@ bool NamesSameFile(const std::string& a, const std::string& b) {
   struct stat first, second;
   return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
          first.st_ino == second.st_ino;
+}
+
+bool NamesDiscImage(const std::string& name) {
+  for (const DiscImageFile& file : DiscFiles)
+    if (NamesSameFile(file.Path, name)) return true;
+  return false;
 }
 
 }  // namespace
@@ -30,7 +37,7 @@ bool OpenDriverInput() {
 }
 
 void RefuseOutputOverInput(const std::string& name) {
-  if (InputStream.IsSameFileAs(name) || NamesSameFile(RunSettings.InputName, name))
+  if (InputStream.IsSameFileAs(name) || NamesSameFile(RunSettings.InputName, name) || NamesDiscImage(name))
     Fatal("\n%s is the input file; it is not overwritten.\n", name.c_str());
 }
 
