@@ -1,0 +1,183 @@
+// CUE sheets that name one image file per track, made here from the sample
+// Video CD (examples/vcd) in the two layouts rippers write: each pregap at
+// the start of its track's own file, or at the end of the previous file.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/support/expected.h"
+#include "tests/support/fixtures.h"
+#include "tests/support/run_sorvela.h"
+
+namespace {
+
+const std::string Sample = SORVELA_SAMPLE_DIR;
+const Bytes Bin = ReadFile(Sample + "/sample.bin");
+constexpr std::size_t Sector = 2352;
+
+// Sectors [first, end) of the sample image; end 0 is the image's end.
+Bytes Sectors(std::size_t first, std::size_t end = 0) {
+  const std::size_t stop = end ? end * Sector : Bin.size();
+  return Slice(Bin, first * Sector, stop - first * Sector);
+}
+
+// The sample's disc addresses: track 2's pregap at sector 300, its start at
+// 450; track 3's pregap at 747, its start at 897.
+struct Layout {
+  const char* sheet;
+  const char* text;
+  std::size_t fileStarts[3];  // first sector of each image file
+};
+
+const Layout PregapsInTheirOwnFile{
+    "own.cue",
+    "\xEF\xBB\xBF"
+    "FILE \"Track 01.bin\" BINARY\r\n  TRACK 01 MODE2/2352\r\n    INDEX 01 00:00:00\r\n"
+    "FILE \"Track 02.bin\" BINARY\r\n  TRACK 02 MODE2/2352\r\n    INDEX 00 00:00:00\r\n    INDEX 01 00:02:00\r\n"
+    "FILE \"Track 03.bin\" BINARY\r\n  TRACK 03 MODE2/2352\r\n    INDEX 00 00:00:00\r\n    INDEX 01 00:02:00\r\n",
+    {0, 300, 747}};
+
+const Layout PregapsAtTheEndOfThePreviousFile{
+    "previous.cue",
+    "FILE \"Track 01.bin\" BINARY\n  TRACK 01 MODE2/2352\n    INDEX 01 00:00:00\n"
+    "  TRACK 02 MODE2/2352\n    REM FILE \"Track 09.bin\" BINARY: not the first word, no file\n"
+    "    INDEX 00 00:04:00\n"
+    "FILE \"Track 02.bin\" BINARY\n    INDEX 01 00:00:00\n  TRACK 03 MODE2/2352\n    INDEX 00 00:03:72\n"
+    "FILE \"Track 03.bin\" BINARY\n    INDEX 01 00:00:00\n",
+    {0, 450, 897}};
+
+const Layout* const Layouts[] = {&PregapsInTheirOwnFile, &PregapsAtTheEndOfThePreviousFile};
+
+void WriteLayout(const ScratchDir& dir, const Layout& layout) {
+  const std::size_t* starts = layout.fileStarts;
+  WriteFile(dir / "Track 01.bin", Sectors(starts[0], starts[1]));
+  WriteFile(dir / "Track 02.bin", Sectors(starts[1], starts[2]));
+  WriteFile(dir / "Track 03.bin", Sectors(starts[2]));
+  WriteText(dir / layout.sheet, layout.text);
+}
+
+std::vector<std::filesystem::path> OutputsIn(const ScratchDir& dir) {
+  std::vector<std::filesystem::path> outputs;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+    if (entry.path().extension() != ".bin" && entry.path().extension() != ".cue") outputs.push_back(entry.path());
+  return outputs;
+}
+
+TEST(PerTrackFiles, Cue2MpgFixGivesTheStreamsOfTheOneImageSheet) {
+  ScratchDir dir;
+  RunResult one = RunSorvela({"-cue2mpg", "-fix", Sample + "/sample.cue", "one"}, dir.path());
+  ASSERT_EQ(one.status, 0) << one.out;
+  for (const Layout* layout : Layouts) {
+    WriteLayout(dir, *layout);
+    RunResult run = RunSorvela({"-cue2mpg", "-fix", layout->sheet, "split"}, dir.path());
+    EXPECT_EQ(run.status, 0) << layout->sheet << "\n" << run.out;
+    for (const char* track : {"01", "02", "03", "04"})
+      EXPECT_EQ(ReadFile(dir / ("split" + std::string(track) + ".mpg")), ReadFile(dir / ("one" + std::string(track) + ".mpg")))
+          << layout->sheet << " track " << track;
+  }
+  EXPECT_EQ(ReadFile(dir / "one02.mpg"), ReadFile(Sample + "/pal.mpg"));
+  EXPECT_EQ(ReadFile(dir / "one04.mpg"), ReadFile(Sample + "/ntsc.mpg"));
+}
+
+std::string Row(int row, const char* time, long start, long end) {
+  char line[128];
+  std::snprintf(line, sizeof line, "    %d        %s     2352 bytes/sector    %9ld      %9ld\n", row, time, start, end);
+  return line;
+}
+
+std::string TrackWriting(int t) { return "\xFE                 Track " + std::to_string(t) + " -> writing...\r"; }
+
+TEST(PerTrackFiles, ListingNamesEachFileAboveItsRows) {
+  ScratchDir dir;
+  WriteLayout(dir, PregapsInTheirOwnFile);
+  RunResult run = RunSorvela({"-cue2raw", "own", "t"}, dir.path());
+  // A row followed by another file's row runs to its own file's end.
+  EXPECT_EQ(run.out, Banner + "CUE source --> own.cue\nRAW image destination --> t.raw\nExtraction method --> cue2raw\n\n" +
+                         " Track #     mm:ss.ff     Sector Size          LBA Start        LBA End    \n" +
+                         " FILE \"Track 01.bin\"\n" + Row(0, "00:00.00", 0, 705600) + " FILE \"Track 02.bin\"\n" +
+                         Row(1, "00:00.00", 0, 350448) + Row(2, "00:02.00", 352800, 1051344) +
+                         " FILE \"Track 03.bin\"\n" + Row(3, "00:00.00", 0, 350448) +
+                         Row(4, "00:02.00", 352800, 1406496) + "\n" + TrackWriting(1) + FirstProgress +
+                         TrackWriting(2) + FirstProgress + TrackWriting(3) + FirstProgress + TrackWriting(4) +
+                         FirstProgress + "\xFE 100% [00:00:00] \r\n\xFE completed. Track(s) written.\n\n");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(ReadFile(dir / "t01.raw"), Sectors(300, 449));
+  EXPECT_EQ(ReadFile(dir / "t02.raw"), Sectors(450, 747));
+  EXPECT_EQ(ReadFile(dir / "t04.raw"), Sectors(897));
+}
+
+// -track counts rows across the files; each row is read from its own file.
+TEST(PerTrackFiles, TrackOptionTakesARowOfALaterFile) {
+  ScratchDir dir;
+  struct Case {
+    const Layout* layout;
+    const char* track;
+    Bytes bytes;
+  } cases[] = {
+      {&PregapsInTheirOwnFile, "-track4", Sectors(897)},
+      {&PregapsInTheirOwnFile, "-track3", Sectors(747, 896)},
+      {&PregapsAtTheEndOfThePreviousFile, "-track1", Sectors(300, 450)},
+      {&PregapsAtTheEndOfThePreviousFile, "-track2", Sectors(450, 746)},
+  };
+  for (const Case& c : cases) {
+    WriteLayout(dir, *c.layout);
+    RunResult run = RunSorvela({"-cue2raw", c.track, c.layout->sheet, "row"}, dir.path());
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(ReadFile(dir / "row.raw"), c.bytes) << c.layout->sheet << " " << c.track;
+  }
+}
+
+TEST(PerTrackFiles, MissingLaterFileStopsTheRunBeforeAnyOutput) {
+  ScratchDir dir;
+  WriteLayout(dir, PregapsAtTheEndOfThePreviousFile);
+  std::filesystem::remove(dir / "Track 03.bin");
+  for (const char* mode : {"-cue2mpg", "-cue2dat", "-cue2raw"}) {
+    RunResult run = RunSorvela({mode, "previous", "t"}, dir.path());
+    EXPECT_TRUE(run.out.ends_with("Extraction method --> " + std::string(mode + 1) +
+                                  "\ntrack 03.bin could not be opened or accessed.\n"
+                                  "The filename specified inside the CUE file could be wrong\n\n"))
+        << run.out;
+    EXPECT_EQ(run.status, 1);
+  }
+  EXPECT_TRUE(OutputsIn(dir).empty());
+}
+
+// cue2dat searches the files in sheet order and stops at the first that
+// holds a stream: here the second (the first holds the data track and track
+// 2's pregap), so the third is never searched.
+TEST(PerTrackFiles, Cue2DatLooksForAStreamFileByFile) {
+  ScratchDir dir;
+  WriteLayout(dir, PregapsAtTheEndOfThePreviousFile);
+  RunResult run = RunSorvela({"-cue2dat", "previous", "avseq"}, dir.path());
+  EXPECT_NE(run.out.find("\n\n" + Searching + "\xFE 0%\r\xFE 100%\r" + "\xFE 0%\r" + TrackWriting(1)), std::string::npos)
+      << run.out;
+  EXPECT_EQ(run.status, 0);
+  const Bytes dat = ReadFile(dir / "avseq02.dat");
+  EXPECT_EQ(dat, Concat({DatHeaderFor(dat.size()), Sectors(450, 746)}));
+
+  // Files without a stream are each searched whole, then the run stops.
+  WriteText(dir / "none.cue",
+            "FILE \"Track 01.bin\" BINARY\nTRACK 1 MODE2/2352\nINDEX 1 00:00:00\n"
+            "FILE \"Track 01.bin\" BINARY\nTRACK 2 MODE2/2352\nINDEX 1 00:00:00\n");
+  run = RunSorvela({"-cue2dat", "none", "none"}, dir.path());
+  EXPECT_TRUE(run.out.ends_with("\n\n" + Searching + "\xFE 0%\r\xFE 100%\r\xFE 0%\r\xFE 100%\r" +
+                                "\n\nCould not find MPEG stream in BIN file.\n"))
+      << run.out;
+  EXPECT_EQ(run.status, 1);
+  EXPECT_FALSE(FileExists(dir / "none.dat"));
+}
+
+TEST(PerTrackFiles, OutputNamingAnyImageOfTheSheetIsRefused) {
+  ScratchDir dir;
+  WriteLayout(dir, PregapsInTheirOwnFile);
+  for (const char* output : {"Track 01.bin", "Track 03.bin", "./Track 02.bin"}) {
+    RunResult run = RunSorvela({"-cue2raw", "-track1", "own", output}, dir.path());
+    EXPECT_TRUE(run.out.ends_with(std::string("\n") + output + " is the input file; it is not overwritten.\n")) << run.out;
+    EXPECT_EQ(run.status, 1);
+  }
+  EXPECT_EQ(ReadFile(dir / "Track 01.bin"), Sectors(0, 300));
+  EXPECT_EQ(ReadFile(dir / "Track 02.bin"), Sectors(300, 747));
+  EXPECT_EQ(ReadFile(dir / "Track 03.bin"), Sectors(747));
+}
+
+}  // namespace
