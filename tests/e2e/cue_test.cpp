@@ -163,20 +163,24 @@ TEST(CueSheet, FindsTheImageUnderTheNamesOtherSystemsWrite) {
   FourRowDisc disc(dir);
   std::filesystem::create_directories(dir / "d:/vcd");
   std::filesystem::create_directories(dir / "sheets");
+  std::filesystem::create_directories(dir / "Sub");
   WriteFile(dir / "d:/vcd/movie.bin", disc.bin);
   WriteFile(dir / "my disc.bin", disc.bin);
   WriteFile(dir / "sheets/beside.bin", disc.bin);
+  WriteFile(dir / "Sub/movie.bin", disc.bin);
   struct Case {
     const char* sheet;
-    const char* fileLine;
+    std::string fileLine;
   } cases[] = {
       {"quoted.cue", "FILE \"my  \t disc.bin\" BINARY"},       // blanks inside quotes become one
       {"dos.cue", "FILE \"D:\\VCD\\MOVIE.BIN\" BINARY"},       // the adjusted name
       {"sheets/rel.cue", "FILE beside.bin BINARY"},            // next to the sheet
       {"sheets/far.cue", "FILE C:\\SOMEWHERE\\BESIDE.BIN BINARY"},  // last component, lower case
+      {"folder.cue", "FILE Sub/MOVIE.BIN BINARY"},             // the folder keeps its case
+      {"sheets/absolute.cue", "FILE \"" + dir / "Sub/movie.bin" + "\" BINARY"},
   };
   for (const Case& c : cases) {
-    WriteText(dir / c.sheet, std::string(c.fileLine) + "\nTRACK 1 MODE2/2352\nINDEX 1 00:00:00\nTRACK 2 MODE2/2352\nINDEX 1 00:00:10\n");
+    WriteText(dir / c.sheet, c.fileLine + "\nTRACK 1 MODE2/2352\nINDEX 1 00:00:00\nTRACK 2 MODE2/2352\nINDEX 1 00:00:10\n");
     RunResult run = RunSorvela({"-cue2raw", "-track1", c.sheet, "t"}, dir.path());
     EXPECT_EQ(run.status, 0) << c.sheet << "\n" << run.out;
     EXPECT_EQ(ReadFile(dir / "t.raw"), Slice(disc.bin, 23520, 12 * 2352)) << c.sheet;
@@ -205,6 +209,29 @@ TEST(CueSheet, RowEndsBeyondTheImageAreLimitedWithOneWarning) {
                          Heading + Row(0, "00:00.00", 2352, 0, 51744) + Row(1, "01:00.00", 2352, 4500 * 2352, 51744) +
                          Row(2, "02:00.00", 2352, 9000 * 2352, 51744) + Row(3, "00:00.00", 2352, 0, 51744) + "\n" +
                          "\xFE Track 9 does not exist.\n\n");
+}
+
+// The image holds 22 sectors: a next row at sector 23 ends its previous row
+// exactly at the image's end, one at sector 24 a sector beyond it.
+TEST(CueSheet, SizeWarningOnlyForARowEndBeyondTheImage) {
+  ScratchDir dir;
+  FourRowDisc disc(dir);
+  const std::string warning = "\n** BIN size does not match size expected in CUE file. **\n\n";
+  struct Case {
+    const char* nextIndex;
+    std::string warning;
+  } cases[] = {{"00:00:23", ""}, {"00:00:24", warning}};
+  for (const Case& c : cases) {
+    WriteText(dir / "end.cue", std::string("FILE disc.bin BINARY\nTRACK 1 MODE2/2352\nINDEX 1 00:00:00\n") +
+                                   "TRACK 2 MODE2/2352\nINDEX 1 " + c.nextIndex + "\n");
+    RunResult run = RunSorvela({"-cue2raw", "-track0", "end", "t"}, dir.path());
+    EXPECT_NE(run.out.find("cue2raw\n" + c.warning + "- Selected track #0\n\n" + Heading +
+                           Row(0, "00:00.00", 2352, 0, 51744)),
+              std::string::npos)
+        << run.out;
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(ReadFile(dir / "t.raw"), disc.bin);
+  }
 }
 
 TEST(CueSheet, KeywordsAreCaseSensitivePrefixes) {
@@ -299,6 +326,8 @@ TEST(CueSheet, MalformedSheetsAreRefusedBeforeAnyOutput) {
       {file + track + "INDEX 01 00:08", "INDEX line without its number or time."},
       {file + track + "INDEX 01 00 08 00", "INDEX line without its number or time."},
       {file + track + "INDEX 01 -1:00:00", "INDEX line with a negative number."},
+      {file + track + "INDEX 01 00:-1:00", "INDEX line with a negative number."},
+      {file + track + "INDEX 01 00:00:-5", "INDEX line with a negative number."},
       {file + "INDEX 01 00:00:00\n" + track, "INDEX line before any TRACK line."},
       {file + "TRACK 01 MODE2\nINDEX 01 00:00:00", "TRACK line with a sector size outside 1 to 32705."},
       {file + "TRACK 01 MODE2/-100\nINDEX 01 00:00:00", "TRACK line with a sector size outside 1 to 32705."},
@@ -321,14 +350,18 @@ TEST(CueSheet, MalformedSheetsAreRefusedBeforeAnyOutput) {
 TEST(CueSheet, AudioAndOtherModeTextsGiveTheirSectorSizes) {
   ScratchDir dir;
   FourRowDisc disc(dir);
-  WriteText(dir / "modes.cue",
-            "FILE disc.bin BINARY\nTRACK 1 AUDIO\nINDEX 1 00:00:00\nTRACK 2 CDI/2336\nINDEX 1 00:00:01\n"
-            "TRACK 3 MODE2/2352\nINDEX 1 00:00:02\n");
-  RunResult run = RunSorvela({"-cue2raw", "-track7", "modes", "t"}, dir.path());
-  EXPECT_NE(run.out.find(Row(0, "00:00.00", 2352, 0, 0) + Row(1, "00:00.01", 2336, 2336, 2336) +
-                         Row(2, "00:00.02", 2352, 4704, 51744)),
-            std::string::npos)
-      << run.out;
+  // A carriage return before the line feed is white space, also right
+  // behind a mode text.
+  for (const std::string end : {"\n", "\r\n"}) {
+    WriteText(dir / "modes.cue", "FILE disc.bin BINARY" + end + "TRACK 1 AUDIO" + end + "INDEX 1 00:00:00" + end +
+                                     "TRACK 2 CDI/2336" + end + "INDEX 1 00:00:01" + end + "TRACK 3 MODE2/2352" + end +
+                                     "INDEX 1 00:00:02" + end);
+    RunResult run = RunSorvela({"-cue2raw", "-track7", "modes", "t"}, dir.path());
+    EXPECT_NE(run.out.find(Row(0, "00:00.00", 2352, 0, 0) + Row(1, "00:00.01", 2336, 2336, 2336) +
+                           Row(2, "00:00.02", 2352, 4704, 51744)),
+              std::string::npos)
+        << run.out;
+  }
 }
 
 TEST(CueSizes, RowBlockSmallerThanTheWriteSizeIsRefused) {
