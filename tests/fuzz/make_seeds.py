@@ -40,6 +40,26 @@ sheets = {
 for name, text in sheets.items():
     write("cue_sheet_fuzz", name, text.encode())
 
+# multi_file_cue_fuzz: a byte choosing the conversion and switches (bits 0-1
+# cue2raw/cue2dat/cue2mpg, 2 -fix, 3 -nobumper, 4 -track with bits 5-7), then
+# the sheet over the target's files a.bin, b.bin, "Track 03.bin", c.bin and
+# Sub/d.bin.
+multi_file_sheets = {
+    "own_file_pregaps": (2 | 4, '\ufeffFILE "a.bin" BINARY\r\n  TRACK 01 MODE2/2352\r\n    INDEX 01 00:00:00\r\n'
+                                'FILE "b.bin" BINARY\r\n  TRACK 02 MODE2/2352\r\n    INDEX 00 00:00:00\r\n'
+                                '    INDEX 01 00:00:02\r\nFILE "Track 03.bin" BINARY\r\n  TRACK 03 AUDIO\r\n'
+                                '    INDEX 01 00:00:00\r\n'),
+    "previous_file_pregaps": (1, 'FILE a.bin BINARY\nTRACK 1 MODE2/2352\nINDEX 1 0:0:0\nTRACK 2 MODE2/2352\n'
+                                 'INDEX 0 0:0:10\nFILE b.bin BINARY\nINDEX 1 0:0:0\nTRACK 3 MODE2/2336\n'
+                                 'INDEX 0 0:0:8\nFILE Sub/D.BIN BINARY\nINDEX 1 0:0:0\n'),
+    "empty_and_beyond": (0 | 16 | (2 << 5), 'FILE c.bin BINARY TRACK 1 MODE2/2352 INDEX 1 0:0:0\nFILE b.bin BINARY\n'
+                                            'REM FILE a.bin\nTRACK 2 MODE2/2352\nINDEX 1 0:0:40\nFILE c.bin\n'
+                                            'TRACK 3 MODE2/2352\nINDEX 1 0:0:0\nFILE a.bin\n'),
+    "mode1_later_file": (2 | 8, 'FILE c.bin BINARY\nFILE a.bin BINARY\nTRACK 1 MODE1/2048\nINDEX 1 0:0:3\n'),
+}
+for name, (choice, text) in multi_file_sheets.items():
+    write("multi_file_cue_fuzz", name, bytes([choice]) + text.encode())
+
 argvs = {
     "cue2mpg": ["-cue2mpg", "-track2", "movie", "disc"],
     "sizes": ["-raw2dat", "-fix", "-r2336", "-w100", "in", "out.d/clip"],
