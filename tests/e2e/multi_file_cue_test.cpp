@@ -167,6 +167,26 @@ TEST(PerTrackFiles, Cue2DatLooksForAStreamFileByFile) {
   EXPECT_FALSE(FileExists(dir / "none.dat"));
 }
 
+// -nobumper looks for the bumper's end code in the file of the row it
+// converts. The first file holds an end code too, which must not count.
+TEST(PerTrackFiles, NoBumperScansTheFileOfTheRow) {
+  ScratchDir dir;
+  const Quad endCode{0x00, 0x00, 0x01, 0xB9};
+  const Bytes bumper = MpegStream(3, 50);
+  const Bytes movie = MpegStream(5, 0);
+  WriteFile(dir / "data.bin", Concat({EmptyRawSector(0), RawSector(1, Bytes(2324, 0x55), endCode), EmptyRawSector(2)}));
+  // The end code closes the bumper in the subheader of the movie's first
+  // sector, so the copy starts with that sector's pack.
+  WriteFile(dir / "movie.bin", Concat({RawSectorsOf(bumper, 3), RawSector(6, Slice(movie, 0, 2324), endCode),
+                                       RawSectorsOf(Slice(movie, 2324, 4 * 2324), 7), EmptyRawSector(11)}));
+  WriteText(dir / "disc.cue",
+            "FILE data.bin BINARY\nTRACK 1 MODE2/2352\nINDEX 1 00:00:00\n"
+            "FILE movie.bin BINARY\nTRACK 2 MODE2/2352\nINDEX 1 00:00:00\n");
+  RunResult run = RunSorvela({"-cue2mpg", "-fix", "-nobumper", "disc", "out"}, dir.path());
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(ReadFile(dir / "out.mpg"), movie);
+}
+
 TEST(PerTrackFiles, OutputNamingAnyImageOfTheSheetIsRefused) {
   ScratchDir dir;
   WriteLayout(dir, PregapsInTheirOwnFile);
