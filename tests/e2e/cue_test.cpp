@@ -293,7 +293,17 @@ TEST(CueMode1, Cue2MpgWritesTheUserDataOfEachSector) {
                          TrackSearching(1) + "\xFE 0%\r" + TrackWriting(1) + FirstProgress + Closing);
   EXPECT_EQ(run.status, 0);
   // From the first pack to the end of the last whole sector, 2048 at a time.
-  EXPECT_EQ(ReadFile(dir / "movie.mpg"), Slice(disc.stream, 0, (end - 3 * 2048) / 2048 * 2048));
+  const Bytes expected = Slice(disc.stream, 0, (end - 3 * 2048) / 2048 * 2048);
+  EXPECT_EQ(ReadFile(dir / "movie.mpg"), expected);
+
+  // The track lies in the file of its INDEX line, not in the first file.
+  WriteFile(dir / "other.bin", Bytes(10 * 2048, 0x55));
+  WriteText(dir / "later.cue", "FILE other.bin BINARY\nFILE m1.bin BINARY\n  TRACK 01 MODE1/2048\n    INDEX 01 00:00:00\n");
+  run = RunSorvela({"-cue2mpg", "later", "later"}, dir.path());
+  EXPECT_NE(run.out.find(Heading + " FILE \"m1.bin\"\n" + Row(0, "00:00.00", 2048, 0, 0) + Row(1, "00:01.00", 2048, 0, end)),
+            std::string::npos)
+      << run.out;
+  EXPECT_EQ(ReadFile(dir / "later.mpg"), expected);
 }
 
 TEST(CueMode1, OtherConversionsAndMode2SheetsOfOneIndexAreRefused) {
