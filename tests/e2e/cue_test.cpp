@@ -242,9 +242,11 @@ TEST(CueSheet, KeywordsAreCaseSensitivePrefixes) {
   EXPECT_EQ(run.out, CueOpening("RAW image destination --> t.raw", "cue2raw", "lower.cue") +
                          "Error in CUE file!  Missing FILE information.\n\n");
   EXPECT_EQ(run.status, 1);
-  // FILES and INDEXED count as keywords; a second FILE line is skipped.
+  // FILES and INDEXED count as keywords. Later, only the word FILE at the
+  // start of a line opens a file.
   WriteText(dir / "prefix.cue",
-            "FILES disc.bin TRACKS 1 MODE2/2352 INDEXED 1 00:00:00 FILE other.bin TRACK 2 MODE2/2352 INDEX 1 00:00:10");
+            "FILES disc.bin TRACKS 1 MODE2/2352 INDEXED 1 00:00:00 FILE other.bin\n"
+            "FILES other.bin TRACK 2 MODE2/2352 INDEX 1 00:00:10");
   run = RunSorvela({"-cue2raw", "-track1", "prefix", "t"}, dir.path());
   EXPECT_EQ(run.status, 0) << run.out;
   EXPECT_EQ(ReadFile(dir / "t.raw"), Slice(disc.bin, 23520, 12 * 2352));

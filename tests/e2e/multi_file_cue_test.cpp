@@ -106,9 +106,17 @@ TEST(PerTrackFiles, ListingNamesEachFileAboveItsRows) {
   EXPECT_EQ(ReadFile(dir / "t04.raw"), Sectors(897));
 }
 
+// The first layout's sheet with lines ended by a carriage return alone.
+const std::string CarriageReturnSheet = [] {
+  std::string text = PregapsInTheirOwnFile.text;
+  for (std::size_t at; (at = text.find("\r\n")) != std::string::npos;) text.erase(at + 1, 1);
+  return text;
+}();
+
 // -track counts rows across the files; each row is read from its own file.
 TEST(PerTrackFiles, TrackOptionTakesARowOfALaterFile) {
   ScratchDir dir;
+  const Layout carriageReturns{"cr.cue", CarriageReturnSheet.c_str(), {0, 300, 747}};
   struct Case {
     const Layout* layout;
     const char* track;
@@ -118,6 +126,7 @@ TEST(PerTrackFiles, TrackOptionTakesARowOfALaterFile) {
       {&PregapsInTheirOwnFile, "-track3", Sectors(747, 896)},
       {&PregapsAtTheEndOfThePreviousFile, "-track1", Sectors(300, 450)},
       {&PregapsAtTheEndOfThePreviousFile, "-track2", Sectors(450, 746)},
+      {&carriageReturns, "-track2", Sectors(450, 747)},
   };
   for (const Case& c : cases) {
     WriteLayout(dir, *c.layout);
