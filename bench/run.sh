@@ -26,6 +26,19 @@ FILE "image.raw" BINARY
   TRACK 02 MODE2/2352
     INDEX 01 00:02:00
 CUE
+# The same disc as one image file per track.
+[ -f track2.raw ] || {
+  dd if=image.raw of=track1.raw bs=2352 count=150 status=none
+  dd if=image.raw of=track2.raw bs=2352 skip=150 status=none
+}
+cat > split.cue <<'CUE'
+FILE "track1.raw" BINARY
+  TRACK 01 MODE2/2352
+    INDEX 01 00:00:00
+FILE "track2.raw" BINARY
+  TRACK 02 MODE2/2352
+    INDEX 01 00:00:00
+CUE
 
 # Prints "seconds peak-KiB" of one run, with the disk settled before it.
 timed() {
@@ -64,6 +77,7 @@ bench raw2dat image.raw out.dat -raw2dat image.raw
 bench mpg2dat movie.mpg out.dat -mpg2dat movie.mpg
 bench dat2mpg movie.dat out.mpg -dat2mpg movie.dat
 bench cue2mpg image.raw out.mpg -cue2mpg disc.cue
+bench "cue2mpg per-track" track2.raw out.mpg -cue2mpg split.cue
 bench cue2raw image.raw out.raw -cue2raw disc.cue
 bench "raw2mpg -fix" image.raw out.mpg -raw2mpg -fix image.raw
 rm -f out.* time.txt
