@@ -324,6 +324,12 @@ TEST(CueMode1, OtherConversionsAndMode2SheetsOfOneIndexAreRefused) {
   EXPECT_EQ(run.status, 1);
 }
 
+std::string Repeated(const std::string& text, int times) {
+  std::string all;
+  for (int i = 0; i < times; ++i) all += text;
+  return all;
+}
+
 TEST(CueSheet, MalformedSheetsAreRefusedBeforeAnyOutput) {
   ScratchDir dir;
   FourRowDisc disc(dir);
@@ -346,6 +352,7 @@ TEST(CueSheet, MalformedSheetsAreRefusedBeforeAnyOutput) {
       {"FILE \"disc.bin BINARY\n" + track, "FILE name without its closing quote."},
       {"FILE", "FILE line without a file name."},
       {file + "TRACK 01 MODE1/2048\n", "Mode 1 track without an INDEX line."},
+      {Repeated(file, 100) + track + "INDEX 01 00:00:00", "More than 99 FILE lines."},
   };
   for (const Case& c : cases) {
     WriteText(dir / "bad.cue", c.sheet);
