@@ -69,10 +69,11 @@ TEST(PerTrackFiles, Cue2MpgFixGivesTheStreamsOfTheOneImageSheet) {
   ASSERT_EQ(one.status, 0) << one.out;
   for (const Layout* layout : Layouts) {
     WriteLayout(dir, *layout);
-    RunResult run = RunSorvela({"-cue2mpg", "-fix", layout->sheet, "split"}, dir.path());
+    const std::string output = std::filesystem::path(layout->sheet).stem();
+    RunResult run = RunSorvela({"-cue2mpg", "-fix", layout->sheet, output}, dir.path());
     EXPECT_EQ(run.status, 0) << layout->sheet << "\n" << run.out;
-    for (const char* track : {"01", "02", "03", "04"})
-      EXPECT_EQ(ReadFile(dir / ("split" + std::string(track) + ".mpg")), ReadFile(dir / ("one" + std::string(track) + ".mpg")))
+    for (const std::string track : {"01", "02", "03", "04"})
+      EXPECT_EQ(ReadFile(dir / (output + track + ".mpg")), ReadFile(dir / ("one" + track + ".mpg")))
           << layout->sheet << " track " << track;
   }
   EXPECT_EQ(ReadFile(dir / "one02.mpg"), ReadFile(Sample + "/pal.mpg"));
