@@ -4,9 +4,11 @@
 
 #include "base/console.h"
 #include "app/program.h"
+#include "base/interrupts.h"
 #include "base/run_settings.h"
 
 int main(int argc, char** argv) {
+  InstallInterruptHandlers();
   SetMarkerForTerminal(isatty(STDOUT_FILENO) == 1);
   int status;
   try {
