@@ -35,7 +35,13 @@ void InstallInterruptHandlers() {
   action.sa_handler = RemoveTemporaryAndEnd;
   action.sa_mask = EndingSignalSet();
   action.sa_flags = SA_RESETHAND;
-  for (int signal : EndingSignals) sigaction(signal, &action, nullptr);
+  for (int signal : EndingSignals) {
+    // A signal ignored from the start (nohup, a background job) stays
+    // ignored, as the one who started the program asked.
+    struct sigaction previous {};
+    if (sigaction(signal, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) continue;
+    sigaction(signal, &action, nullptr);
+  }
   ::signal(SIGXFSZ, SIG_IGN);
 }
 

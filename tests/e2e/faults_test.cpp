@@ -1,5 +1,6 @@
 // Bad surroundings: full disks, outputs that would destroy the input,
 // directories, unreadable files and sizes that cannot work.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -58,10 +59,24 @@ TEST(Faults, OutputThatCannotSeekKeepsTheTemplateHeader) {
   ScratchDir dir;
   Inputs inputs(dir);
   ASSERT_EQ(mkfifo((dir / "pipe.dat").c_str(), 0600), 0);
+  // The test holds a writing end of its own until the program has ended, so
+  // the reader sees the end of the data only then, also when the program
+  // ends before it ever opens the FIFO.
+  const int readEnd = open((dir / "pipe.dat").c_str(), O_RDONLY | O_NONBLOCK);
+  const int ownWriteEnd = open((dir / "pipe.dat").c_str(), O_WRONLY);
+  ASSERT_GE(readEnd, 0);
+  ASSERT_GE(ownWriteEnd, 0);
+  fcntl(readEnd, F_SETFL, 0);
   Bytes received;
-  std::thread reader([&] { received = ReadFile(dir / "pipe.dat"); });
+  std::thread reader([&] {
+    std::uint8_t chunk[65536];
+    ssize_t got;
+    while ((got = read(readEnd, chunk, sizeof chunk)) > 0) received.insert(received.end(), chunk, chunk + got);
+  });
   RunResult run = RunSorvela({"-raw2dat", "in.raw", "pipe.dat"}, dir.path());
+  close(ownWriteEnd);
   reader.join();
+  close(readEnd);
   EXPECT_EQ(run.status, 0);
   const Bytes raw = ReadFile(dir / "in.raw");
   Bytes header = DatHeaderFor(44 + 179590 * 2352);  // the sizes the template carries
