@@ -9,7 +9,7 @@
 
 int main(int argc, char** argv) {
   InstallInterruptHandlers();
-  SetMarkerForTerminal(isatty(STDOUT_FILENO) == 1);
+  SetTerminalOutput(isatty(STDOUT_FILENO) == 1);
   int status;
   try {
     status = RunProgram(argc, argv);
