@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pty.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -119,6 +120,48 @@ RunResult RunningSorvela::Finish() {
 RunResult RunSorvela(const std::vector<std::string>& args, const std::string& directory,
                      const std::vector<std::string>& wrapper, std::chrono::seconds limit) {
   return RunningSorvela(args, directory, wrapper, limit).Finish();
+}
+
+RunResult RunSorvelaOnTerminal(const std::vector<std::string>& args, const std::string& directory,
+                               std::chrono::seconds limit) {
+  std::vector<std::string> all{SORVELA_BINARY};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& arg : all) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+
+  int terminal;
+  winsize size{};
+  size.ws_row = 50;
+  size.ws_col = 80;
+  const pid_t pid = forkpty(&terminal, nullptr, nullptr, &size);
+  if (pid < 0) throw std::runtime_error("cannot open a pseudo-terminal");
+  if (pid == 0) {
+    if (chdir(directory.c_str()) == 0) execv(argv[0], argv.data());
+    _exit(127);
+  }
+  RunResult result;
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+      kill(pid, SIGKILL);
+      result.err = "[killed: the run went on past its limit]\n";
+      break;
+    }
+    pollfd ready{terminal, POLLIN, 0};
+    if (poll(&ready, 1, static_cast<int>(left.count())) <= 0) continue;
+    char chunk[4096];
+    const ssize_t got = read(terminal, chunk, sizeof chunk);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;  // EIO once the program has ended and closed its side
+    result.out.append(chunk, static_cast<std::size_t>(got));
+  }
+  close(terminal);
+  int wait = 0;
+  waitpid(pid, &wait, 0);
+  result.status = WIFEXITED(wait) ? WEXITSTATUS(wait) : 128 + WTERMSIG(wait);
+  return result;
 }
 
 ScratchDir::ScratchDir() : path_(MakeScratchDirectory()) {}

@@ -51,6 +51,11 @@ class RunningSorvela {
 RunResult RunSorvela(const std::vector<std::string>& args, const std::string& directory,
                      const std::vector<std::string>& wrapper = {}, std::chrono::seconds limit = RunLimit);
 
+// Runs the binary with `args` in `directory` on a pseudo-terminal of 80
+// columns; `out` is everything the terminal received.
+RunResult RunSorvelaOnTerminal(const std::vector<std::string>& args, const std::string& directory,
+                               std::chrono::seconds limit = RunLimit);
+
 // A fresh directory under the system's temporary directory, removed with
 // everything in it when the object goes.
 class ScratchDir {
