@@ -12,7 +12,9 @@ namespace {
 // there is nothing to remove.
 char RemovalPath[PATH_MAX];
 
-constexpr int EndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// SIGPIPE too: standard output closed early (the program piped into a
+// pager that quit) ends the run at its next message.
+constexpr int EndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
 
 sigset_t EndingSignalSet() {
   sigset_t set;

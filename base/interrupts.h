@@ -1,6 +1,6 @@
-// Signals that end a run. SIGINT, SIGTERM and SIGHUP first remove the
-// temporary that an output is being written into, then end the program as
-// the signal itself would (status 128 + its number). SIGXFSZ is ignored, so
+// Signals that end a run. SIGINT, SIGTERM, SIGHUP and SIGPIPE first remove
+// the temporary that an output is being written into, then end the program
+// as the signal itself would (status 128 + its number). SIGXFSZ is ignored, so
 // that a file size limit fails the write like a full disk does. A signal
 // that was ignored when the program started stays ignored.
 #pragma once

@@ -188,24 +188,26 @@ TEST(ExistingOutput, WriteProtectedFileIsRefused) {
   EXPECT_EQ(ReadFile(dir / "out.mpg"), OldOutput);
 }
 
-// A 64 GiB sparse MPEG file: one pack, then zeros. Under -fix the copy
+// An 8 GiB sparse MPEG file: one pack, then zeros. Under -fix the copy
 // writes the pack and then searches the zeros for the next one, far longer
 // than a test waits, and writes nothing more.
 class LongRun : public testing::Test {
  protected:
   void SetUp() override {
     WriteFile(dir_ / "long.mpg", MpegPack(0));
-    std::filesystem::resize_file(dir_ / "long.mpg", std::uintmax_t{64} << 30);
+    std::filesystem::resize_file(dir_ / "long.mpg", std::uintmax_t{8} << 30);
     WriteWithMode(dir_ / "out.mpg", OldOutput, 0640);
     before_ = Listing(dir_.path());
   }
 
-  // Starts the run, waits until the copy has begun, sends `signals`.
+  // Starts the run, waits until the copy has begun, sends `signals` (or,
+  // with none, closes the program's standard output).
   RunResult Interrupt(const std::vector<int>& signals, const std::vector<std::string>& wrapper = {}) {
     RunningSorvela running({"-mpg2mpg", "-fix", "long", "out"}, dir_.path(), wrapper);
     EXPECT_TRUE(running.WaitForOutput(Writing + FirstProgress));
     EXPECT_TRUE(FileExists(dir_ / ".out.mpg.part"));
     for (int signal : signals) running.Signal(signal);
+    if (signals.empty()) running.CloseOutput();
     return running.Finish();
   }
 
@@ -221,6 +223,14 @@ TEST_F(LongRun, EndingSignalRemovesTheTemporaryAndEndsWithItsStatus) {
     EXPECT_EQ(ReadFile(dir_ / "out.mpg"), OldOutput) << signal;
     EXPECT_EQ(Listing(dir_.path()), before_) << signal;
   }
+}
+
+TEST_F(LongRun, ClosedStandardOutputEndsTheRunAtItsNextMessage) {
+  // The search's percentage is the next message.
+  RunResult run = Interrupt({});
+  EXPECT_EQ(run.status, 128 + SIGPIPE);
+  EXPECT_EQ(ReadFile(dir_ / "out.mpg"), OldOutput);
+  EXPECT_EQ(Listing(dir_.path()), before_);
 }
 
 TEST_F(LongRun, HangupIgnoredAtTheStartStaysIgnored) {

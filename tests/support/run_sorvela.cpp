@@ -103,6 +103,11 @@ bool RunningSorvela::WaitForOutput(const std::string& text) {
 
 void RunningSorvela::Signal(int signal) { kill(pid_, signal); }
 
+void RunningSorvela::CloseOutput() {
+  if (out_ >= 0) close(out_);
+  out_ = -1;
+}
+
 RunResult RunningSorvela::Finish() {
   while (ReadSome()) {
   }

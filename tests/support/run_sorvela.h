@@ -32,6 +32,8 @@ class RunningSorvela {
   // ended, or the limit passed, before that.
   bool WaitForOutput(const std::string& text);
   void Signal(int signal);
+  // Closes the reading end of standard output, as a pager that quits does.
+  void CloseOutput();
   // Reads the rest of the output and waits for the end of the run.
   RunResult Finish();
 
