@@ -4,10 +4,12 @@
 
 #include "base/console.h"
 #include "app/program.h"
+#include "base/interrupts.h"
 #include "base/run_settings.h"
 
 int main(int argc, char** argv) {
-  SetMarkerForTerminal(isatty(STDOUT_FILENO) == 1);
+  InstallInterruptHandlers();
+  SetTerminalOutput(isatty(STDOUT_FILENO) == 1);
   int status;
   try {
     status = RunProgram(argc, argv);

@@ -43,7 +43,9 @@ int RunProgram(int argc, const char* const* argv) {
 void ResetRunState() {
   CueStream.Close();
   InputStream.Close();
-  OutputStream.Close();
+  // An output still open here was not finished: a stopped run keeps the
+  // file it would have replaced.
+  OutputStream.Abandon();
   RunSettings = RunSettingsRecord{};
   TrackTable = {};
   DiscFiles.clear();

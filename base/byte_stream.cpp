@@ -9,17 +9,11 @@
 #include <cstring>
 
 #include "base/console.h"
+#include "base/output_replacement.h"
 
-bool ByteStream::Open(const std::string& path, int flags, bool writing) {
-  Close();
-  fd_ = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+bool ByteStream::Adopt(int fd, const std::string& path, bool writing) {
+  fd_ = fd;
   if (fd_ < 0) return false;
-  struct stat status;
-  if (!writing && fstat(fd_, &status) == 0 && S_ISDIR(status.st_mode)) {
-    ::close(fd_);
-    fd_ = -1;
-    return false;
-  }
   writing_ = writing;
   name_ = path;
   writeFailed_ = false;
@@ -28,10 +22,23 @@ bool ByteStream::Open(const std::string& path, int flags, bool writing) {
   return true;
 }
 
-bool ByteStream::OpenForReading(const std::string& path) { return Open(path, O_RDONLY, false); }
+bool ByteStream::OpenForReading(const std::string& path) {
+  Close();
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat status;
+  if (fd >= 0 && fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
+    ::close(fd);
+    return false;
+  }
+  return Adopt(fd, path, false);
+}
 
 bool ByteStream::OpenForWriting(const std::string& path) {
-  return Open(path, O_WRONLY | O_CREAT | O_TRUNC, true);
+  Close();
+  OutputFile output = OpenOutputFile(path);
+  temporary_ = std::move(output.temporary);
+  replaced_ = std::move(output.replaced);
+  return Adopt(output.descriptor, path, true);
 }
 
 std::size_t ByteStream::ReadAt(char* destination, std::size_t length, std::uint64_t offset) {
@@ -130,12 +137,35 @@ bool ByteStream::Close() {
   if (fd_ < 0) return true;
   const bool flushed = Flush();
   const bool closed = ::close(fd_) == 0;
+  bool ok = flushed && closed && !writeFailed_;
+  if (!temporary_.empty()) {
+    if (ok)
+      ok = ReplaceWithTemporary(temporary_, replaced_);
+    else
+      RemoveTemporary(temporary_);
+  }
+  Release();
+  return ok;
+}
+
+void ByteStream::Abandon() {
+  if (fd_ < 0) return;
+  if (temporary_.empty()) {
+    Close();
+    return;
+  }
+  ::close(fd_);
+  RemoveTemporary(temporary_);
+  Release();
+}
+
+void ByteStream::Release() {
   fd_ = -1;
-  const bool ok = flushed && closed && !writeFailed_;
+  temporary_.clear();
+  replaced_.clear();
   writeFailed_ = false;
   bufferOffset_ = 0;
   bufferStart_ = bufferEnd_ = 0;
-  return ok;
 }
 
 bool ByteStream::IsSameFileAs(const std::string& path) const {

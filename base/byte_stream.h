@@ -13,11 +13,14 @@ class ByteStream {
   explicit ByteStream(std::span<char> buffer) : buffer_(buffer) {}
   ByteStream(const ByteStream&) = delete;
   ByteStream& operator=(const ByteStream&) = delete;
-  ~ByteStream() { Close(); }
+  // A stream that was never closed did not finish its output.
+  ~ByteStream() { Abandon(); }
 
   // Opens an existing file for reading. A directory does not open.
   bool OpenForReading(const std::string& path);
-  // Creates or truncates a file for writing.
+  // Opens an output. A regular or new file is written into a temporary
+  // beside it that Close renames over it (see output_replacement.h); other
+  // files are written in place.
   bool OpenForWriting(const std::string& path);
   bool IsOpen() const { return fd_ >= 0; }
   const std::string& Name() const { return name_; }
@@ -37,14 +40,22 @@ class ByteStream {
   // Seeks to the end and returns that position, the length of the file.
   std::uint64_t SeekToEnd();
 
-  // Closes the stream; false when any write, the flush or the close failed.
+  // Closes the stream; false when any write, the flush, the close or the
+  // rename over the replaced file failed. Then the replaced file stays as it
+  // was and the temporary is gone.
   bool Close();
+  // Closes the stream without keeping an output written through a
+  // temporary: the file it would have replaced stays as it was. An output
+  // written in place is closed as by Close.
+  void Abandon();
 
   // True when `path` names the same file (device and inode) as this open stream.
   bool IsSameFileAs(const std::string& path) const;
 
  private:
-  bool Open(const std::string& path, int flags, bool writing);
+  bool Adopt(int fd, const std::string& path, bool writing);
+  // Forgets the closed descriptor and everything buffered.
+  void Release();
   std::size_t ReadAt(char* destination, std::size_t length, std::uint64_t offset);
   void WriteAll(const char* source, std::size_t length);
 
@@ -53,6 +64,10 @@ class ByteStream {
   bool writing_ = false;
   std::string name_;
   bool writeFailed_ = false;
+  // Set while an output goes through a temporary: its name and the name of
+  // the file it becomes.
+  std::string temporary_;
+  std::string replaced_;
   // Reading: buffer_[bufferStart_, bufferEnd_) holds the file's bytes from
   // offset bufferOffset_ + bufferStart_ on. Writing: buffer_[0, bufferEnd_)
   // goes to the file at offset bufferOffset_.

@@ -8,8 +8,8 @@ struct ProgramExit {
 };
 
 // printf to standard output, flushed at once so that progress lines ending in
-// '\r' appear as they are written. The byte 0xFE in the format is the console
-// marker (see SetMarkerForTerminal).
+// '\r' appear as they are written. The byte 0xFE is the console marker (see
+// SetTerminalOutput).
 void Print(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // Prints the message and ends the run with status 1.
@@ -19,6 +19,8 @@ void Print(const char* format, ...) __attribute__((format(printf, 1, 2)));
 [[noreturn]] void EndProgram(int status);
 
 // The marker 0xFE is the small filled square of the old PC code pages. On a
-// terminal it is written as the same square in UTF-8; to files and pipes it
-// stays the single byte 0xFE.
-void SetMarkerForTerminal(bool terminal);
+// terminal every 0xFE printed, in the format or in its arguments, is written
+// as the same square in UTF-8, and a line that overwrites a progress line
+// (one ended by '\r') clears the rest of it with ESC [K after its text.
+// Files and pipes get the bytes as printed, the marker the single byte 0xFE.
+void SetTerminalOutput(bool terminal);

@@ -35,6 +35,11 @@ std::string MissingCue(const std::string& in, const std::string& out, const char
          "\n" + in + " could not be opened or accessed.\nFile may not exist.\n\n";
 }
 
+std::string MissingMpeg(const std::string& in, const std::string& out, const std::string& summary) {
+  return Banner + "MPEG file source --> " + in + "\nVCD DAT destination --> " + out +
+         "\nConversion method --> mpg2dat\n" + summary + "\n" + in + " could not be opened.\nFile could be missing.\n\n";
+}
+
 const std::string NoCorrections = "\xFE 0 MPEG block correction(s) applied.\n\n";
 
 struct Case {
@@ -72,6 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
              MissingRaw("a.raw", "b.dat", "- Fix broken MPEG blocks enabled.\n", "raw2dat", "VCD DAT destination") +
                  NoCorrections,
              1},
+        Case{"Mpg2DatAfterFixClearsIt", {"-fix", "-mpg2dat", "a", "b"}, MissingMpeg("a.mpg", "b.dat", ""), 1},
         Case{"ExtensionChosenWhenNameStored", {"-raw2mpg", "in", "-cue2raw", "out"},
              MissingCue("in.raw", "out.raw", "RAW image destination", "cue2raw"), 1},
         Case{"DefaultCueExtensions", {"-cue2mpg", "movie", "disc"},

@@ -85,6 +85,51 @@ TEST(FixPackTest, BrokenBlockWithoutAPackAfterItEndsTheOutput) {
   EXPECT_EQ(ReadFile(dir / "out.mpg"), MpegStream(3));
 }
 
+TEST(FixInitialSequence, FirstBlockTestCoversBytes48To63) {
+  struct Case {
+    int firstPadded, lastPadded;  // the bytes of the first block that are FF
+    bool filler;
+  } cases[] = {{48, 63, false}, {48, 62, true}, {49, 63, true}, {40, 70, false}};
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    Bytes first = UnpaddedPack(0);
+    for (int i = c.firstPadded; i <= c.lastPadded; ++i) first[i] = 0xFF;
+    const Bytes stream = Concat({first, MpegStream(3, 1)});
+    WriteFile(dir / "in.mpg", stream);
+    RunResult run = RunSorvela({"-mpg2mpg", "-fix", "in", "out"}, dir.path());
+    EXPECT_EQ(run.status, 0);
+    const Bytes expected = c.filler ? Concat({FillerFromProgram(), stream}) : stream;
+    EXPECT_EQ(ReadFile(dir / "out.mpg"), expected) << c.firstPadded << "-" << c.lastPadded;
+    EXPECT_EQ(run.out.ends_with(InitialLine + Corrections(0)), c.filler) << run.out;
+  }
+}
+
+TEST(FixPackTest, ReplacementSearchStopsOneSectorBeforeTheEnd) {
+  // Two packs, a broken block, 3000 other bytes, then packs Q and R and a
+  // tail. Under mpg2mpg a sector is 2324 bytes: the search looks no further
+  // than the end less one sector, and a pack start counts only with a raw
+  // sector (2352 bytes) between it and there: Q at end - 4676 at the latest.
+  struct Case {
+    std::size_t tail;
+    bool replaced;
+  } cases[] = {{28, true}, {27, false}};
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    const Bytes front = Concat({MpegStream(2), Bytes(2324, 0x00), Bytes(3000, 0x55)});
+    // The tail starts like a pack, so that no copy rule for a last piece
+    // ever counts it as a broken block.
+    WriteFile(dir / "in.mpg", Concat({front, MpegStream(2, 10), Slice(MpegPack(20), 0, c.tail)}));
+    RunResult run = RunSorvela({"-mpg2mpg", "-fix", "in", "out"}, dir.path());
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(run.out.ends_with(Completed("out.mpg") + Corrections(1))) << run.out;
+    const Bytes out = ReadFile(dir / "out.mpg");
+    if (c.replaced)
+      EXPECT_EQ(Slice(out, 0, 4 * 2324), Concat({MpegStream(2), MpegStream(2, 10)})) << c.tail;
+    else
+      EXPECT_EQ(out, MpegStream(2)) << c.tail;
+  }
+}
+
 TEST(NoBumper, CopyStartsAfterTheLastEndCodeWithinReach) {
   ScratchDir dir;
   // 1,000,000 bytes from a pack at 0, end codes at 100,000 and 200,000.
@@ -108,6 +153,38 @@ TEST(NoBumper, CopyStartsAfterTheLastEndCodeWithinReach) {
                          Completed("out.mpg") + Corrections(0));
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(ReadFile(dir / "out.mpg"), movie);
+}
+
+TEST(NoBumper, PreScanLooksNoFurtherThan15MiB) {
+  // A bumper pack at 0 and its end code, then a movie of whole packs whose
+  // pack j holds an end code at byte 100, X. The pre-scan counts an end code
+  // only with a raw sector (2352 bytes) between it and 15 MiB.
+  constexpr std::size_t ScanLimit = 15728640;
+  constexpr std::size_t J = 6336;
+  const Bytes endCode{0x00, 0x00, 0x01, 0xB9};
+  struct Case {
+    std::size_t x;
+    bool counted;
+  } cases[] = {{ScanLimit - 2352, true}, {ScanLimit - 2351, false}};
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    const std::size_t movieStart = c.x - 100 - J * 2324;
+    Bytes movie = MpegStream(J + 10, 50);
+    std::copy(endCode.begin(), endCode.end(), movie.begin() + J * 2324 + 100);
+    // Bytes that make the block after X fail the pack test.
+    std::fill_n(movie.begin() + J * 2324 + 104, 5, 0x55);
+    Bytes input = MpegPack(0);
+    input.resize(movieStart - 4, 0x55);
+    input = Concat({input, endCode, movie});
+    ASSERT_GT(input.size(), ScanLimit);
+    WriteFile(dir / "in.mpg", input);
+    RunResult run = RunSorvela({"-mpg2mpg", "-nobumper", "in", "out"}, dir.path());
+    EXPECT_EQ(run.status, 0);
+    // Counted, the copy starts right after X: a block without a pack start,
+    // so the filler goes first and the copy resumes at pack J + 2.
+    const Bytes expected = c.counted ? Concat({FillerFromProgram(), Slice(movie, (J + 2) * 2324, 8 * 2324)}) : movie;
+    EXPECT_EQ(ReadFile(dir / "out.mpg"), expected) << c.x;
+  }
 }
 
 // Two tracks after the data track; `firstTrack` and `secondTrack` are their

@@ -1,5 +1,6 @@
 // Bad surroundings: full disks, outputs that would destroy the input,
 // directories, unreadable files and sizes that cannot work.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -58,10 +59,24 @@ TEST(Faults, OutputThatCannotSeekKeepsTheTemplateHeader) {
   ScratchDir dir;
   Inputs inputs(dir);
   ASSERT_EQ(mkfifo((dir / "pipe.dat").c_str(), 0600), 0);
+  // The test holds a writing end of its own until the program has ended, so
+  // the reader sees the end of the data only then, also when the program
+  // ends before it ever opens the FIFO.
+  const int readEnd = open((dir / "pipe.dat").c_str(), O_RDONLY | O_NONBLOCK);
+  const int ownWriteEnd = open((dir / "pipe.dat").c_str(), O_WRONLY);
+  ASSERT_GE(readEnd, 0);
+  ASSERT_GE(ownWriteEnd, 0);
+  fcntl(readEnd, F_SETFL, 0);
   Bytes received;
-  std::thread reader([&] { received = ReadFile(dir / "pipe.dat"); });
+  std::thread reader([&] {
+    std::uint8_t chunk[65536];
+    ssize_t got;
+    while ((got = read(readEnd, chunk, sizeof chunk)) > 0) received.insert(received.end(), chunk, chunk + got);
+  });
   RunResult run = RunSorvela({"-raw2dat", "in.raw", "pipe.dat"}, dir.path());
+  close(ownWriteEnd);
   reader.join();
+  close(readEnd);
   EXPECT_EQ(run.status, 0);
   const Bytes raw = ReadFile(dir / "in.raw");
   Bytes header = DatHeaderFor(44 + 179590 * 2352);  // the sizes the template carries
@@ -141,6 +156,7 @@ TEST(Sizes, SizesThatCannotWorkAreRefusedBeforeAnyOutput) {
       {{"-raw2mpg", "-r1000"}, "Write sector size 2324 is out of range: 1 to 1000 bytes, the size of one block read."},
       {{"-raw2mpg", "-w3000"}, "Write sector size 3000 is out of range: 1 to 2352 bytes, the size of one block read."},
       {{"-raw2mpg", "-r40000"}, "Read sector size 40000 is out of range: 1 to 32705 bytes."},
+      {{"-raw2dat", "-r32706"}, "Read sector size 32706 is out of range: 1 to 32705 bytes."},
       {{"-raw2mpg", "-r-1"}, "Read sector size -1 is out of range: 1 to 32705 bytes."},
       {{"-raw2dat", "-w-5"}, "Write sector size -5 is out of range: 1 to 30576 bytes, the size of one block read."},
       {{"-raw2dat", "-w40000"}, "Write sector size 40000 is out of range: 1 to 30576 bytes, the size of one block read."},
@@ -151,6 +167,28 @@ TEST(Sizes, SizesThatCannotWorkAreRefusedBeforeAnyOutput) {
     EXPECT_TRUE(run.out.ends_with("\n\n" + c.message + "\n")) << run.out;
     EXPECT_EQ(run.status, 1);
     EXPECT_FALSE(FileExists(dir / "out.mpg") || FileExists(dir / "out.dat"));
+  }
+}
+
+TEST(Sizes, ReadSizesAtTheEndsOfTheRangeAreAccepted) {
+  ScratchDir dir;
+  Inputs inputs(dir);
+  const Bytes raw = RawSectorsOf(MpegStream(14), 0);  // 32,928 bytes
+  WriteFile(dir / "big.raw", raw);
+  struct Case {
+    std::vector<std::string> args;
+    Bytes copied;  // what follows the DAT header
+  } cases[] = {
+      // One block of one 32705-byte sector; the 223 bytes after it are less
+      // than a sector.
+      {{"-raw2dat", "-r32705"}, Slice(raw, 0, 32705)},
+      {{"-raw2dat", "-r1"}, raw},
+  };
+  for (Case& c : cases) {
+    c.args.insert(c.args.end(), {"big.raw", "out"});
+    RunResult run = RunSorvela(c.args, dir.path());
+    EXPECT_EQ(run.status, 0) << c.args[1] << run.out;
+    EXPECT_EQ(ReadFile(dir / "out.dat"), Concat({DatHeaderFor(44 + c.copied.size()), c.copied})) << c.args[1];
   }
 }
 

@@ -154,7 +154,20 @@ TEST(Dat2Mpg, RefusesAnInputWithoutTheUpperCaseSignature) {
   RunResult run = RunSorvela({"-dat2mpg", "in", "out"}, dir.path());
   EXPECT_EQ(run.out, DatOpening + "\nThis file is not a DAT file or does not have the correct DAT signature.\n");
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(ReadFile(dir / "out.mpg"), Bytes{});
+  // The output was opened before the test, but a refused run leaves no file.
+  EXPECT_FALSE(FileExists(dir / "out.mpg"));
+  EXPECT_FALSE(FileExists(dir / ".out.mpg.part"));
+}
+
+TEST(Dat2Mpg, DatWithoutAStreamStopsAndLeavesNoOutput) {
+  ScratchDir dir;
+  WriteFile(dir / "in.dat", Concat({DatHeaderFor(44 + 3 * 2352), EmptyRawSector(0), EmptyRawSector(1),
+                                    EmptyRawSector(2)}));
+  RunResult run = RunSorvela({"-dat2mpg", "in", "out"}, dir.path());
+  EXPECT_EQ(run.out, DatOpening + Searching + "\xFE 0%\r" + "\n\nCould not find MPEG stream in DAT file.\n");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_FALSE(FileExists(dir / "out.mpg"));
+  EXPECT_FALSE(FileExists(dir / ".out.mpg.part"));
 }
 
 TEST(Dat2Mpg, UnwritableOutputIsReportedBeforeTheSignatureIsRead) {

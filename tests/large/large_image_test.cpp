@@ -10,6 +10,9 @@
 
 namespace {
 
+// Searching 4.5 GiB takes a while in the sanitizer build.
+constexpr std::chrono::seconds LargeRunLimit{800};
+
 constexpr std::int64_t TrackLba = 2054400;  // 456:32:00, byte 4,831,948,800
 constexpr int TrackSectors = 10;
 
@@ -35,7 +38,7 @@ class LargeImage : public testing::Test {
 };
 
 TEST_F(LargeImage, Cue2MpgListsAndCopiesTheTrackBeyondFourGibibytes) {
-  RunResult run = RunSorvela({"-cue2mpg", "big", "movie"}, dir_.path());
+  RunResult run = RunSorvela({"-cue2mpg", "big", "movie"}, dir_.path(), {}, LargeRunLimit);
   EXPECT_EQ(run.status, 0);
   EXPECT_NE(run.out.find("    0        00:00.00     2352 bytes/sector            0      4831946448\n"
                          "    1        456:32.00     2352 bytes/sector    4831948800      4831972320\n"),
@@ -46,7 +49,7 @@ TEST_F(LargeImage, Cue2MpgListsAndCopiesTheTrackBeyondFourGibibytes) {
 }
 
 TEST_F(LargeImage, Raw2MpgSearchesPastFourGibibytes) {
-  RunResult run = RunSorvela({"-raw2mpg", "big.bin", "movie"}, dir_.path());
+  RunResult run = RunSorvela({"-raw2mpg", "big.bin", "movie"}, dir_.path(), {}, LargeRunLimit);
   EXPECT_EQ(run.status, 0);
   EXPECT_NE(run.out.find("\xFE 99%\r"), std::string::npos);
   EXPECT_EQ(ReadFile(dir_ / "movie.mpg"), Slice(stream_, 0, (TrackSectors - 1) * 2324));

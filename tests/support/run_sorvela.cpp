@@ -1,10 +1,14 @@
 #include "tests/support/run_sorvela.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -20,18 +24,26 @@ std::string Slurp(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
+std::string MakeScratchDirectory() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "sorvela-test-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a scratch directory");
+  return pattern;
+}
+
 }  // namespace
 
-RunResult RunSorvela(const std::vector<std::string>& args, const std::string& directory,
-                     const std::vector<std::string>& wrapper) {
-  ScratchDir capture;
-  const std::string outPath = capture / "stdout";
-  const std::string errPath = capture / "stderr";
+RunningSorvela::RunningSorvela(const std::vector<std::string>& args, const std::string& directory,
+                               const std::vector<std::string>& wrapper, std::chrono::seconds limit)
+    : captureDir_(MakeScratchDirectory()), deadline_(std::chrono::steady_clock::now() + limit) {
+  errPath_ = captureDir_ + "/stderr";
+  int pipeEnds[2];
+  if (pipe2(pipeEnds, O_CLOEXEC) != 0) throw std::runtime_error("cannot make a pipe");
+  out_ = pipeEnds[0];
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
+  posix_spawn_file_actions_addopen(&actions, 2, errPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
 
   std::vector<std::string> all = wrapper;
@@ -41,24 +53,123 @@ RunResult RunSorvela(const std::vector<std::string>& args, const std::string& di
   for (std::string& arg : all) argv.push_back(arg.data());
   argv.push_back(nullptr);
 
-  pid_t pid;
-  if (posix_spawn(&pid, all.front().c_str(), &actions, nullptr, argv.data(), environ) != 0)
-    throw std::runtime_error("cannot start " SORVELA_BINARY);
+  const int started = posix_spawn(&pid_, all.front().c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
-  int wait;
-  waitpid(pid, &wait, 0);
+  close(pipeEnds[1]);
+  if (started != 0) throw std::runtime_error("cannot start " + all.front());
+}
+
+RunningSorvela::~RunningSorvela() {
+  if (pid_ > 0) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  if (out_ >= 0) close(out_);
+  std::error_code ignored;
+  std::filesystem::remove_all(captureDir_, ignored);
+}
+
+bool RunningSorvela::ReadSome() {
+  if (out_ < 0) return false;
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+      kill(pid_, SIGKILL);
+      killed_ = true;
+      return false;
+    }
+    pollfd ready{out_, POLLIN, 0};
+    const int polled = poll(&ready, 1, static_cast<int>(left.count()));
+    if (polled < 0 && errno == EINTR) continue;
+    if (polled == 0) continue;
+    char chunk[65536];
+    const ssize_t got = read(out_, chunk, sizeof chunk);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      close(out_);
+      out_ = -1;
+      return false;
+    }
+    output_.append(chunk, static_cast<std::size_t>(got));
+    return true;
+  }
+}
+
+bool RunningSorvela::WaitForOutput(const std::string& text) {
+  while (output_.find(text) == std::string::npos)
+    if (!ReadSome()) return false;
+  return true;
+}
+
+void RunningSorvela::Signal(int signal) { kill(pid_, signal); }
+
+void RunningSorvela::CloseOutput() {
+  if (out_ >= 0) close(out_);
+  out_ = -1;
+}
+
+RunResult RunningSorvela::Finish() {
+  while (ReadSome()) {
+  }
+  int wait = 0;
+  waitpid(pid_, &wait, 0);
+  pid_ = -1;
   RunResult result;
   result.status = WIFEXITED(wait) ? WEXITSTATUS(wait) : 128 + WTERMSIG(wait);
-  result.out = Slurp(outPath);
-  result.err = Slurp(errPath);
+  result.out = output_;
+  result.err = Slurp(errPath_);
+  if (killed_) result.err += "[killed: the run went on past its limit]\n";
   return result;
 }
 
-ScratchDir::ScratchDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "sorvela-test-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a scratch directory");
-  path_ = pattern;
+RunResult RunSorvela(const std::vector<std::string>& args, const std::string& directory,
+                     const std::vector<std::string>& wrapper, std::chrono::seconds limit) {
+  return RunningSorvela(args, directory, wrapper, limit).Finish();
 }
+
+RunResult RunSorvelaOnTerminal(const std::vector<std::string>& args, const std::string& directory,
+                               std::chrono::seconds limit) {
+  std::vector<std::string> all{SORVELA_BINARY};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& arg : all) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+
+  int terminal;
+  winsize size{};
+  size.ws_row = 50;
+  size.ws_col = 80;
+  const pid_t pid = forkpty(&terminal, nullptr, nullptr, &size);
+  if (pid < 0) throw std::runtime_error("cannot open a pseudo-terminal");
+  if (pid == 0) {
+    if (chdir(directory.c_str()) == 0) execv(argv[0], argv.data());
+    _exit(127);
+  }
+  RunResult result;
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+      kill(pid, SIGKILL);
+      result.err = "[killed: the run went on past its limit]\n";
+      break;
+    }
+    pollfd ready{terminal, POLLIN, 0};
+    if (poll(&ready, 1, static_cast<int>(left.count())) <= 0) continue;
+    char chunk[4096];
+    const ssize_t got = read(terminal, chunk, sizeof chunk);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;  // EIO once the program has ended and closed its side
+    result.out.append(chunk, static_cast<std::size_t>(got));
+  }
+  close(terminal);
+  int wait = 0;
+  waitpid(pid, &wait, 0);
+  result.status = WIFEXITED(wait) ? WEXITSTATUS(wait) : 128 + WTERMSIG(wait);
+  return result;
+}
+
+ScratchDir::ScratchDir() : path_(MakeScratchDirectory()) {}
 
 ScratchDir::~ScratchDir() {
   std::error_code ignored;

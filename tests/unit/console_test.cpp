@@ -2,14 +2,43 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 TEST(Console, MarkerIsTheByteFEExceptOnATerminal) {
   testing::internal::CaptureStdout();
-  SetMarkerForTerminal(false);
+  SetTerminalOutput(false);
   Print("\xFE %d%%\r", 5);
-  SetMarkerForTerminal(true);
-  Print("\xFE %s\n", "name\xFE");  // only the format's marker is the console's
-  SetMarkerForTerminal(false);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "\xFE 5%\r\xE2\x96\xA0 name\xFE\n");
+  Print("\xFE %s\n", "name\xFE");
+  SetTerminalOutput(true);
+  Print("\xFE %s\n", "name\xFE");  // the markers of the arguments too
+  SetTerminalOutput(false);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "\xFE 5%\r\xFE name\xFE\n\xE2\x96\xA0 name\xE2\x96\xA0\n");
+}
+
+TEST(Console, OnATerminalALineOverAProgressLineClearsItsRest) {
+  struct Case {
+    std::vector<std::string> printed;
+    std::string terminal;  // what a terminal is sent; a pipe gets `printed`
+  } cases[] = {
+      {{"[ 5%]\r", "done.\n\n"}, "[ 5%]\rdone.\x1B[K\n\n"},
+      // A line that begins below the progress line leaves it as it is.
+      {{"[ 5%]\r", "\ndone.\n"}, "[ 5%]\r\ndone.\n"},
+      // Progress lines overwrite each other's start on purpose.
+      {{"[  ] searching\r", "[ 5%]\r", "[ 6%]\r"}, "[  ] searching\r[ 5%]\r[ 6%]\r"},
+      {{"[ 5%]\r", "a\n", "b\n"}, "[ 5%]\ra\x1B[K\nb\n"},
+  };
+  for (const Case& c : cases) {
+    for (bool terminal : {false, true}) {
+      testing::internal::CaptureStdout();
+      SetTerminalOutput(terminal);
+      for (const std::string& text : c.printed) Print("%s", text.c_str());
+      SetTerminalOutput(false);
+      std::string pipe;
+      for (const std::string& text : c.printed) pipe += text;
+      EXPECT_EQ(testing::internal::GetCapturedStdout(), terminal ? c.terminal : pipe) << c.terminal;
+    }
+  }
 }
 
 TEST(Console, FatalThrowsStatusOneAfterPrinting) {
