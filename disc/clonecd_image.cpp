@@ -239,7 +239,7 @@ void AddTrackSections(const ControlFile& file, Disc& disc, const LayoutRefusal& 
     if (!section.index0) continue;
     const std::int64_t previous = i == 0 ? -1 : disc.tracks[i - 1].start;
     if (*section.index0 <= previous || *section.index0 > track.start)
-      refuse("[TRACK %lld] INDEX 0=%lld does not lie after the track before (%lld) and by INDEX 1=%lld",
+      refuse("[TRACK %lld] INDEX 0=%lld is not after the start of the track before (%lld) and at or before INDEX 1=%lld",
              static_cast<ll>(number), static_cast<ll>(*section.index0), static_cast<ll>(previous),
              static_cast<ll>(track.start));
     track.pregap = section.index0;
