@@ -1,5 +1,6 @@
 #include "disc/clonecd_image.h"
 
+#include <algorithm>
 #include <array>
 #include <map>
 #include <optional>
@@ -30,10 +31,16 @@ constexpr std::int64_t LeadOutPoint = 0xA2;
 // Bigger than any field of a control file, small enough that no sum overflows.
 constexpr std::int64_t MaxNumber = 1'000'000'000'000;
 
+// At most `limit` bytes from the start of the stream.
 std::string ReadText(ByteStream& stream, std::size_t limit) {
-  std::string text(limit, '\0');
+  std::string text;
+  char block[4096];
   stream.Seek(0);
-  text.resize(stream.Read(text.data(), limit));
+  while (text.size() < limit) {
+    const std::size_t got = stream.Read(block, std::min(sizeof block, limit - text.size()));
+    text.append(block, got);
+    if (got == 0) break;
+  }
   return text;
 }
 
