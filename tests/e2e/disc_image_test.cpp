@@ -166,6 +166,26 @@ TEST(CloneCdImage, RunsExactlyAsTheOneFileSheetOfTheSameImage) {
   }
 }
 
+// Without -fix the empty sectors behind a stream come out as zero pieces. A
+// Nero track's main row runs to the track's end, where the sheet's row stops
+// a sector before the next row: one zero piece more behind the PAL movie;
+// the NTSC movie ends at the disc's end in both.
+TEST(NeroImage, Cue2MpgTrackHoldsTheSectorTheSheetsRowLeavesOut) {
+  ScratchDir dir;
+  WriteFile(dir / "dao.nrg", NeroDaoImageOf(Bin, SampleTracks, NeroFooter::V2));
+  WriteFile(dir / "tao.nrg", NeroTaoImageOf(Bin, SampleTracks));
+  ASSERT_EQ(RunSorvela({"-cue2mpg", Sample + "/sample.cue", "cue"}, dir.path()).status, 0);
+  ASSERT_EQ(RunSorvela({"-cue2mpg", "dao.nrg", "dao"}, dir.path()).status, 0);
+  ASSERT_EQ(RunSorvela({"-cue2mpg", "tao.nrg", "tao"}, dir.path()).status, 0);
+  const Bytes pal = Concat({ReadFile(dir / "cue02.mpg"), Bytes(2324, 0x00)});
+  const Bytes ntsc = ReadFile(dir / "cue04.mpg");
+  EXPECT_EQ(Slice(ntsc, 0, Ntsc.size()), Ntsc);
+  EXPECT_EQ(ReadFile(dir / "dao02.mpg"), pal);
+  EXPECT_EQ(ReadFile(dir / "dao04.mpg"), ntsc);
+  EXPECT_EQ(ReadFile(dir / "tao01.mpg"), pal);
+  EXPECT_EQ(ReadFile(dir / "tao02.mpg"), ntsc);
+}
+
 // cue2raw copies each row whole: a Nero track's main row holds every sector
 // from index 1 to the track's end.
 TEST(NeroImage, Cue2RawCopiesEveryRowWhole) {
