@@ -335,11 +335,12 @@ void NeroLayout::CheckTrackList() {
 // The first track's pregap lies before the program area, where a sheet of
 // the same disc has no row; every later pregap the image holds is a row.
 void NeroLayout::MakeRows() const {
+  // Every offset lies before the chunks, inside the file, so it fits a signed offset.
+  const auto at = [](std::uint64_t offset) { return static_cast<std::int64_t>(offset); };
   for (const NeroTrack& track : tracks_) {
-    const auto start = [](std::uint64_t offset) { return static_cast<std::int64_t>(offset); };
     if (&track != &tracks_.front() && track.index0 < track.index1)
-      AppendImageRow(refuse_, track.sector0, track.sectorSize, start(track.index0), start(track.index1));
-    AppendImageRow(refuse_, track.sector1, track.sectorSize, start(track.index1), start(track.end));
+      AppendImageRow(refuse_, track.sector0, track.sectorSize, at(track.index0), at(track.index1));
+    AppendImageRow(refuse_, track.sector1, track.sectorSize, at(track.index1), at(track.end));
   }
   if (RunSettings.TrackCount < 1) refuse_("one row only: no track follows the first");
 }

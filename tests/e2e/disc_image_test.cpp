@@ -274,6 +274,21 @@ TEST(NeroImage, TrackAtOnceModeSixTellsRawFromHeaderlessSectors) {
                                     Row(2, "00:05.74", 2336, 348096, 352768) + "\n");
 }
 
+// A track-at-once start field is either the track's sector in the file or
+// its sector on the disc; any other value is reported and passed over.
+TEST(NeroImage, TrackAtOnceStartFieldOfNeitherKindIsReported) {
+  ScratchDir dir;
+  const std::vector<NeroTaoTrack> tracks{{0, 10 * 2336, 3, 0}, {10 * 2336, 10 * 2336, 3, 7}};
+  WriteFile(dir / "disc.nrg", NeroImage(Bytes(20 * 2336, 0x00),
+                                        Concat({NeroChunk("ETNF", TaoBody(tracks, 4)), NeroChunk("END!", {})}),
+                                        NeroFooter::V1));
+  RunResult run = ListRows("disc.nrg", dir);
+  EXPECT_EQ(run.out, Opening("disc.nrg") + "\n** disc.nrg: track 2 gives its start as sector 7; it is read at sector 160. **\n\n" +
+                         "- Selected track #9\n\n" + Heading + Row(0, "00:00.00", 2336, 0, 23360) +
+                         Row(1, "00:02.10", 2336, 23360, 46720) + "\n\xFE Track 9 does not exist.\n\n");
+  EXPECT_EQ(run.status, 1);
+}
+
 // The worked CloneCD text of a Video CD 2.0 of three movies, entries and
 // track sections as written, over an image of 3213 sectors.
 TEST(CloneCdImage, WorkedControlFileListsTheRowsOfItsSheet) {
