@@ -324,6 +324,18 @@ TEST(CloneCdImage, WorkedControlFileListsTheRowsOfItsSheet) {
   EXPECT_EQ(run.status, 1);
 }
 
+// A control file without [TRACK n] sections (version 2) has its tracks
+// from the [Entry] points alone, with no pregap rows.
+TEST(CloneCdImage, EntriesAloneGiveTheTrackStarts) {
+  ScratchDir dir;
+  const std::string text = CloneCdTextOf({{0, 0, 8}, {8, 10, 20}});
+  WriteText(dir / "disc.ccd", text.substr(0, text.find("[TRACK 1]")));
+  WriteFile(dir / "disc.img", Bytes(20 * 2352, 0x00));
+  RunResult run = ListRows("disc.ccd", dir);
+  EXPECT_EQ(run.out, ListedThenStopped("disc.ccd", Heading + Row(0, "00:00.00", 2352, 0, 21168) +
+                                                       Row(1, "00:00.10", 2352, 23520, 47040) + "\n"));
+}
+
 // A track of 75 sectors written track by track, every sector a pack: its
 // row holds all 75 and no margin lies behind the last. Enable once a block
 // may end at the row's end (the copier's last piece).
