@@ -215,9 +215,12 @@ Disc TracksOfEntries(const ControlFile& file, const LayoutRefusal& refuse) {
     const std::int64_t point = *entry.point;
     if (point != LeadOutPoint && (point < 1 || point > MaxTrack)) continue;
     if (*entry.plba < 0) refuse("[Entry %lld] has the negative PLBA=%lld", static_cast<ll>(number), static_cast<ll>(*entry.plba));
-    const bool added = point == LeadOutPoint ? !leadOut && (leadOut = *entry.plba, true)
-                                             : starts.try_emplace(point, *entry.plba).second;
-    if (!added) refuse("two [Entry] sections have the Point 0x%02llx", static_cast<unsigned long long>(point));
+    const bool twice = point == LeadOutPoint ? leadOut.has_value() : starts.contains(point);
+    if (twice) refuse("two [Entry] sections have the Point 0x%02llx", static_cast<unsigned long long>(point));
+    if (point == LeadOutPoint)
+      leadOut = *entry.plba;
+    else
+      starts[point] = *entry.plba;
   }
   if (!leadOut) refuse("no [Entry] holds the lead-out (Point=0xa2)");
   if (starts.empty()) refuse("no [Entry] holds a track (Point=0x01 to 0x63)");
