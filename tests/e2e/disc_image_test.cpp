@@ -489,6 +489,8 @@ const std::vector<BrokenLayout> BrokenLayouts{
      "CloneCD image!  disc.ccd: TocEntries=6, but the file holds 5 [Entry] sections"},
     {"CloneCdNoLeadOut", [](const ScratchDir& d) { WriteCloneCd(d, "Point=0xa2", "Point=0xb0"); },
      "CloneCD image!  disc.ccd: no [Entry] holds the lead-out (Point=0xa2)"},
+    {"CloneCdPointTwice", [](const ScratchDir& d) { WriteCloneCd(d, "Point=0x02", "Point=0x01"); },
+     "CloneCD image!  disc.ccd: two [Entry] sections have the Point 0x01"},
     {"CloneCdNegativePlba", [](const ScratchDir& d) { WriteCloneCd(d, "PLBA=10", "PLBA=-10"); },
      "CloneCD image!  disc.ccd: [Entry 4] has the negative PLBA=-10"},
     {"CloneCdDecreasingPlba", [](const ScratchDir& d) { WriteCloneCd(d, "PLBA=10", "PLBA=0"); },
