@@ -147,17 +147,23 @@ void NeroLayout::WalkChunks() {
   }
 }
 
+// A multi-session image repeats the cue and track list chunks, one set per session.
 void NeroLayout::ReadChunk(const std::string& id, ByteSpan body) {
-  if (id == "CUES" || id == "CUEX") return ReadCuePoints(id, body);
+  const bool cuePoints = id == "CUES" || id == "CUEX";
+  const bool trackList = id == "DAOI" || id == "DAOX" || id == "ETNF" || id == "ETN2";
+  if ((cuePoints && cuePointsSeen_) || (trackList && trackListSeen_))
+    refuse_("a second %s (%s): images of more than one session are not read", cuePoints ? "cue chunk" : "track list",
+            id.c_str());
+  cuePointsSeen_ = cuePointsSeen_ || cuePoints;
+  trackListSeen_ = trackListSeen_ || trackList;
+  if (cuePoints) return ReadCuePoints(id, body);
   if (id == "DAOI" || id == "DAOX") return ReadDiscAtOnce(id, body);
-  if (id == "ETNF" || id == "ETN2") return ReadTrackAtOnce(id, body);
+  if (trackList) return ReadTrackAtOnce(id, body);
   if ((id == "SINF" || id == "MTYP") && body.size() != 4)
     refuse_("the %s chunk has the length %zu, not 4", id.c_str(), body.size());
 }
 
 void NeroLayout::ReadCuePoints(const std::string& id, ByteSpan body) {
-  if (cuePointsSeen_) refuse_("a second cue chunk (%s): images of more than one session are not read", id.c_str());
-  cuePointsSeen_ = true;
   if (body.size() % 8 != 0) refuse_("the %s chunk of %zu bytes does not hold whole 8-byte cue points", id.c_str(), body.size());
   std::int64_t previous = LeadInSector;
   for (std::size_t at = 0; at < body.size(); at += 8) {
@@ -206,8 +212,7 @@ void NeroLayout::StoreCuePoint(std::optional<std::int64_t>& slot, int track, int
 }
 
 void NeroLayout::ReadDiscAtOnce(const std::string& id, ByteSpan body) {
-  if (trackListSeen_) refuse_("a second track list (%s): images of more than one session are not read", id.c_str());
-  trackListSeen_ = discAtOnce_ = true;
+  discAtOnce_ = true;
   const std::size_t width = id == "DAOX" ? 8 : 4;
   const std::size_t entrySize = 18 + 3 * width;
   constexpr std::size_t HeaderSize = 22;
@@ -242,8 +247,6 @@ void NeroLayout::ReadDiscAtOnce(const std::string& id, ByteSpan body) {
 }
 
 void NeroLayout::ReadTrackAtOnce(const std::string& id, ByteSpan body) {
-  if (trackListSeen_) refuse_("a second track list (%s): images of more than one session are not read", id.c_str());
-  trackListSeen_ = true;
   const std::size_t width = id == "ETN2" ? 8 : 4;
   const std::size_t entrySize = 12 + 2 * width + (width == 8 ? 4 : 0);
   if (body.empty() || body.size() % entrySize != 0)
