@@ -3,7 +3,10 @@
 // right rows, and broken layouts are refused before any output exists.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <functional>
 
 #include "tests/support/disc_images.h"
@@ -184,6 +187,27 @@ TEST(NeroImage, Cue2MpgTrackHoldsTheSectorTheSheetsRowLeavesOut) {
   EXPECT_EQ(ReadFile(dir / "dao04.mpg"), ntsc);
   EXPECT_EQ(ReadFile(dir / "tao01.mpg"), pal);
   EXPECT_EQ(ReadFile(dir / "tao02.mpg"), ntsc);
+}
+
+// vcdimager's own Nero writer (track at once, 2336-byte sectors) on the
+// sample's two streams: the same rows as the layout built here, and -fix
+// gives both streams back.
+TEST(NeroImage, ImageWrittenByVcdimagerGivesTheStreamsBack) {
+  if (std::system("command -v vcdxbuild >/dev/null 2>&1") != 0) GTEST_SKIP() << "vcdimager is not installed";
+  ScratchDir dir;
+  WriteFile(dir / "pal.mpg", Pal);
+  WriteFile(dir / "ntsc.mpg", Ntsc);
+  const std::string build = "cd '" + dir.path() +
+                            "' && timeout 120 vcdxgen -t vcd2 pal.mpg ntsc.mpg >/dev/null 2>&1"
+                            " && timeout 120 vcdxbuild -i nrg -o nrg=vcd.nrg videocd.xml >/dev/null 2>&1";
+  ASSERT_EQ(std::system(build.c_str()), 0);
+  RunResult run = RunSorvela({"-cue2mpg", "-fix", "vcd.nrg", "out"}, dir.path());
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(ListingOf(run.out), Heading + Row(0, "00:00.00", 2336, 0, 700800) +
+                                    Row(1, "00:06.00", 2336, 700800, 1394592) +
+                                    Row(2, "00:11.72", 2336, 1394592, 2441120) + "\n");
+  EXPECT_EQ(ReadFile(dir / "out01.mpg"), Pal);
+  EXPECT_EQ(ReadFile(dir / "out02.mpg"), Ntsc);
 }
 
 // cue2raw copies each row whole: a Nero track's main row holds every sector
