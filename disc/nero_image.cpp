@@ -174,7 +174,8 @@ void NeroLayout::ReadCuePoints(const std::string& id, ByteSpan body) {
               static_cast<long long>(previous));
     previous = sector;
     if (point[1] == 0xAA) {
-      StoreCuePoint(cue_.leadOut, 0xAA, 1, sector);
+      if (cue_.leadOut) refuse_("the cue points give the lead-out twice");
+      cue_.leadOut = sector;
       continue;
     }
     const int track = CueNumber(point[1]);
@@ -207,7 +208,7 @@ int NeroLayout::CueNumber(std::uint8_t byte) const {
 }
 
 void NeroLayout::StoreCuePoint(std::optional<std::int64_t>& slot, int track, int index, std::int64_t sector) const {
-  if (slot) refuse_("the cue points give track %02X index %02d twice", static_cast<unsigned>(track), index);
+  if (slot) refuse_("the cue points give track %d index %02d twice", track, index);
   slot = sector;
 }
 

@@ -493,6 +493,8 @@ const std::vector<BrokenLayout> BrokenLayouts{
      "Nero image!  disc.nrg: a cue point holds the byte 0x1a, which is not a BCD number"},
     {"NeroCuePointOfAnotherTrack", [](const ScratchDir& d) { WriteDao(d, {{1, 1, 0}, {2, 1, 10}, {3, 1, 15}, {0xAA, 1, 20}}); },
      "Nero image!  disc.nrg: the cue points name track 3, which the track list does not hold"},
+    {"NeroCuePointTwice", [](const ScratchDir& d) { WriteDao(d, {{1, 1, 0}, {0x12, 1, 5}, {0x12, 1, 10}, {0xAA, 1, 20}}); },
+     "Nero image!  disc.nrg: the cue points give track 12 index 01 twice"},
     {"NeroLeadOutPastTheLastSector", [](const ScratchDir& d) { WriteDao(d, {{1, 1, 0}, {2, 1, 10}, {0xAA, 1, 449850}}); },
      "Nero image!  disc.nrg: a cue point lies at sector 449850, outside the disc"},
     // 50 tracks of two sectors, each after the first with a pregap of one: 99 rows.
