@@ -1,4 +1,5 @@
-// Reading the description of a disc, whatever its format.
+// Reading the description of a disc, whatever its format: a CUE sheet, a
+// Nero image or a CloneCD control file.
 #pragma once
 
 #include <cstddef>

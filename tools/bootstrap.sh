@@ -2,7 +2,8 @@
 # Installs what building and testing need, where it is missing: a C++20
 # compiler, CMake, Ninja and GoogleTest from Debian's packages. With --media
 # also ffmpeg, whose ffprobe the tests use to decode the outputs made from
-# the sample disc.
+# the sample disc, and vcdimager, whose Nero image of the sample's streams
+# the tests read.
 set -euo pipefail
 
 need=()
@@ -12,6 +13,7 @@ command -v g++ >/dev/null || need+=(g++)
 [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
 if [ "${1:-}" = "--media" ]; then
   command -v ffprobe >/dev/null || need+=(ffmpeg)
+  command -v vcdxbuild >/dev/null || need+=(vcdimager)
 fi
 
 if [ ${#need[@]} -gt 0 ]; then

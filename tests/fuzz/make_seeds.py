@@ -75,3 +75,56 @@ dat = b"RIFF" + b"\x00" * 40 + raw
 write("conversion_fuzz", "raw2mpg", b"\x00" + raw)
 write("conversion_fuzz", "dat2mpg", b"\x01" + dat)
 write("conversion_fuzz", "mpg2dat", b"\x02" + stream)
+
+
+def be(value, width):
+    return value.to_bytes(width, "big", signed=value < 0)
+
+
+def chunk(name, body):
+    return name + be(len(body), 4) + body
+
+
+def cue_points(tracks, lead_out):
+    points = b"\x41\x00\x00\x00" + be(-150, 4)
+    for number, index0, index1 in tracks:
+        points += bytes([0x41, bcd(number), 0, 0]) + be(index0, 4)
+        points += bytes([0x41, bcd(number), 1, 0]) + be(index1, 4)
+    return points + b"\x41\xaa\x01\x00" + be(lead_out, 4)
+
+
+# Nero: first byte 1 or 2 puts the chunks behind 40 sectors of 2352 bytes
+# with a NERO or NER5 footer; 0 takes the rest as the whole file.
+raw = 2352
+dao_tracks = [(1, 0, 5, 15), (2, 15, 18, 40)]  # index 0, index 1, end in sectors of the file
+daox = be(0, 4) + bytes(13) + bytes([0, 0x20, 1, 1, 2])
+for _, index0, index1, end in dao_tracks:
+    daox += bytes(12) + be(raw, 2) + bytes([6, 0, 0, 1]) + be(index0 * raw, 8) + be(index1 * raw, 8) + be(end * raw, 8)
+# Track 1's index 1 is the program area's start, sector 0.
+cuex = cue_points([(1, -150, 0), (2, 10, 13)], 35)
+write("nero_image_fuzz", "dao_v2", b"\x02" + chunk(b"CUEX", cuex) + chunk(b"DAOX", daox) + chunk(b"END!", b""))
+etnf = b"".join(be(s * raw, 4) + be((e - s) * raw, 4) + be(6, 4) + be(s, 4) + be(0, 4) for s, e in [(0, 10), (10, 25), (25, 40)])
+write("nero_image_fuzz", "tao_v1", b"\x01" + chunk(b"ETNF", etnf) + chunk(b"SINF", be(3, 4)) + chunk(b"END!", b""))
+etnf = b"".join(be(s * 2336, 4) + be((e - s) * 2336, 4) + be(3, 4) + be(s, 4) + be(0, 4) for s, e in [(0, 30), (30, 40)])
+write("nero_image_fuzz", "tao_2336", b"\x01" + chunk(b"ETNF", etnf) + chunk(b"END!", b""))
+data = bytes(4 * 2336)
+etn2 = b"".join(be(s * 2336, 8) + be(2336, 8) + be(3, 4) + be(s, 4) + be(0, 8) for s in range(4))
+whole = data + chunk(b"ETN2", etn2) + chunk(b"END!", b"")
+write("nero_image_fuzz", "whole_file", b"\x00" + whole + b"NER5" + be(len(data), 8))
+
+# CloneCD: the text follows a [CloneCD] line; the image beside it has 40 sectors.
+def ccd(entries, tracks):
+    text = "Version=3\r\n[Disc]\r\nTocEntries=%d\r\nSessions=1\r\nDataTracksScrambled=0\r\n" % len(entries)
+    for n, (point, plba) in enumerate(entries):
+        text += "[Entry %d]\r\nSession=1\r\nPoint=0x%02x\r\nADR=0x01\r\nControl=0x04\r\nPLBA=%d\r\n" % (n, point, plba)
+    for number, index0, index1 in tracks:
+        text += "[TRACK %d]\r\nMODE=2\r\n" % number
+        if index0 is not None:
+            text += "INDEX 0=%d\r\n" % index0
+        text += "INDEX 1=%d\r\n" % index1
+    return text.encode()
+
+
+entries = [(0xA0, 6750), (0xA1, 17850), (0xA2, 40), (1, 0), (2, 20), (3, 30)]
+write("clonecd_image_fuzz", "three_tracks", ccd(entries, [(1, None, 0), (2, 15, 20), (3, 28, 30)]))
+write("clonecd_image_fuzz", "entries_only", ccd(entries, []))

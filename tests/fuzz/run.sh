@@ -4,7 +4,7 @@
 # crashes to build/fuzz/crashes (keep each as a regression case in
 # tests/fuzz/corpus/<target>/).
 #
-# usage: tests/fuzz/run.sh SECONDS
+# usage: [TARGETS="target ..."] tests/fuzz/run.sh SECONDS
 set -euo pipefail
 seconds=${1:?usage: tests/fuzz/run.sh SECONDS}
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -15,7 +15,7 @@ dpkg -s libclang-rt-14-dev >/dev/null 2>&1 || {
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
 
-for target in cue_sheet_fuzz multi_file_cue_fuzz command_line_fuzz conversion_fuzz; do
+for target in ${TARGETS:-cue_sheet_fuzz multi_file_cue_fuzz command_line_fuzz conversion_fuzz nero_image_fuzz clonecd_image_fuzz}; do
   corpus=build/fuzz/corpus/$target
   crashes=build/fuzz/crashes/$target
   mkdir -p "$corpus" "$crashes"

@@ -1,0 +1,378 @@
+#include "disc/nero_image.h"
+
+#include <array>
+#include <cstring>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "base/byte_stream.h"
+#include "base/console.h"
+#include "base/run_settings.h"
+#include "disc/image_layout.h"
+#include "disc/track_table.h"
+
+namespace {
+
+using ByteSpan = std::span<const std::uint8_t>;
+using ull = unsigned long long;
+
+// A real chunk chain is a few hundred bytes, a few KiB with CD-TEXT; the
+// bounds keep a hostile file from costing memory or time.
+constexpr std::uint64_t MaxChunkArea = 1 << 20;
+constexpr int MaxChunks = 4096;
+constexpr std::size_t MaxTracks = 99;
+constexpr std::int64_t LeadInSector = -150;  // MSF 00:00:00
+constexpr std::int64_t TrackAtOnceGap = 150;  // sectors between two tracks written one by one
+
+std::uint64_t BigEndian(ByteSpan bytes, std::size_t at, std::size_t width) {
+  std::uint64_t value = 0;
+  for (std::size_t i = 0; i < width; ++i) value = value << 8 | bytes[at + i];
+  return value;
+}
+
+struct Footer {
+  std::size_t size = 0;  // 12 for NER5, 8 for NERO
+  std::uint64_t chunkOffset = 0;
+};
+
+std::optional<Footer> ReadFooter(ByteStream& stream) {
+  const std::uint64_t fileSize = stream.SeekToEnd();
+  std::array<std::uint8_t, 12> tail{};
+  const std::size_t have = fileSize < tail.size() ? static_cast<std::size_t>(fileSize) : tail.size();
+  stream.Seek(fileSize - have);
+  if (have < 8 || stream.Read(tail.data() + tail.size() - have, have) != have) return std::nullopt;
+  // NER5 first: in a NERO file the bytes before the footer are END!'s zero length.
+  if (have == 12 && std::memcmp(tail.data(), "NER5", 4) == 0) return Footer{12, BigEndian(tail, 4, 8)};
+  if (std::memcmp(tail.data() + 4, "NERO", 4) == 0) return Footer{8, BigEndian(tail, 8, 4)};
+  return std::nullopt;
+}
+
+// Bytes per sector in the file for a track's mode code; 0 for a code not known.
+std::int32_t SectorSizeOfMode(std::uint8_t code) {
+  switch (code) {
+    case 0x00: case 0x02: return 2048;
+    case 0x03: return 2336;
+    case 0x05: case 0x06: case 0x07: return 2352;
+    case 0x0F: case 0x10: case 0x11: return 2448;
+    default: return 0;
+  }
+}
+
+std::optional<int> FromBcd(std::uint8_t byte) {
+  if ((byte >> 4) > 9 || (byte & 0x0F) > 9) return std::nullopt;
+  return (byte >> 4) * 10 + (byte & 0x0F);
+}
+
+bool HasSyncAt(std::uint64_t offset) {
+  static constexpr std::uint8_t Sync[12] = {0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00};
+  std::uint8_t bytes[12];
+  InputStream.Seek(offset);
+  return InputStream.Read(bytes, sizeof bytes) == sizeof bytes && std::memcmp(bytes, Sync, sizeof Sync) == 0;
+}
+
+// A chunk id as it may be printed: bytes outside printable ASCII become '?'.
+std::string PrintableId(ByteSpan id) {
+  std::string text;
+  for (std::uint8_t c : id) text += c >= 0x20 && c < 0x7F ? static_cast<char>(c) : '?';
+  return text;
+}
+
+struct NeroTrack {
+  int number = 0;
+  std::int32_t sectorSize = 0;
+  std::uint64_t index0 = 0, index1 = 0, end = 0;  // offsets in the file
+  std::int64_t sector0 = 0, sector1 = 0;          // disc addresses of index 0 and index 1
+};
+
+// The disc addresses a cue chunk gives: index 00 and 01 of each track and the lead-out.
+struct CuePoints {
+  std::array<std::optional<std::int64_t>, MaxTracks + 1> index0, index1;
+  std::optional<std::int64_t> leadOut;
+};
+
+class NeroLayout {
+ public:
+  NeroLayout(const LayoutRefusal& refuse, std::uint64_t chunkOffset, std::vector<std::uint8_t> area)
+      : refuse_(refuse), chunkOffset_(chunkOffset), area_(std::move(area)) {}
+
+  void WalkChunks();
+  void CheckTrackList();
+  void MakeRows() const;
+
+ private:
+  void ReadChunk(const std::string& id, ByteSpan body);
+  void ReadCuePoints(const std::string& id, ByteSpan body);
+  void ReadDiscAtOnce(const std::string& id, ByteSpan body);
+  void ReadTrackAtOnce(const std::string& id, ByteSpan body);
+  std::int64_t CueSector(const std::string& id, ByteSpan point) const;
+  int CueNumber(std::uint8_t byte) const;
+  void StoreCuePoint(std::optional<std::int64_t>& slot, int track, int index, std::int64_t sector) const;
+  std::int32_t ReadableSize(int track, std::int32_t size) const;
+  std::int32_t TrackAtOnceSize(int track, std::uint8_t mode, std::uint64_t offset, std::uint64_t length) const;
+  void CheckInsideData(int track, std::uint64_t start, std::uint64_t length) const;
+  void CheckWholeSectors(int track, std::uint64_t length, std::int32_t size) const;
+
+  const LayoutRefusal& refuse_;
+  std::uint64_t chunkOffset_;
+  std::vector<std::uint8_t> area_;
+  bool discAtOnce_ = false;
+  bool trackListSeen_ = false;
+  bool cuePointsSeen_ = false;
+  std::vector<NeroTrack> tracks_;
+  CuePoints cue_;
+};
+
+// Every step moves forward by at least the 8 bytes of a header and the
+// chain is bounded by the footer, so the walk ends; the count is capped too.
+void NeroLayout::WalkChunks() {
+  std::size_t position = 0;
+  for (int count = 0;; ++count) {
+    if (count == MaxChunks) refuse_("more than %d chunks", MaxChunks);
+    if (area_.size() - position < 8) refuse_("the chunk list reaches the footer without its END! chunk");
+    const ByteSpan header(area_.data() + position, 8);
+    const std::string id = PrintableId(header.first(4));
+    const std::uint64_t length = BigEndian(header, 4, 4);
+    const std::size_t bodyStart = position + 8;
+    if (length > area_.size() - bodyStart)
+      refuse_("the %s chunk at offset %llu runs past the footer", id.c_str(), static_cast<ull>(chunkOffset_ + position));
+    const ByteSpan body(area_.data() + bodyStart, static_cast<std::size_t>(length));
+    if (id == "END!") {
+      if (length != 0) refuse_("the END! chunk has the length %llu, not 0", static_cast<ull>(length));
+      return;
+    }
+    ReadChunk(id, body);
+    position = bodyStart + body.size();
+  }
+}
+
+// A multi-session image repeats the cue and track list chunks, one set per session.
+void NeroLayout::ReadChunk(const std::string& id, ByteSpan body) {
+  const bool cuePoints = id == "CUES" || id == "CUEX";
+  const bool trackList = id == "DAOI" || id == "DAOX" || id == "ETNF" || id == "ETN2";
+  if ((cuePoints && cuePointsSeen_) || (trackList && trackListSeen_))
+    refuse_("a second %s (%s): images of more than one session are not read", cuePoints ? "cue chunk" : "track list",
+            id.c_str());
+  cuePointsSeen_ = cuePointsSeen_ || cuePoints;
+  trackListSeen_ = trackListSeen_ || trackList;
+  if (cuePoints) return ReadCuePoints(id, body);
+  if (id == "DAOI" || id == "DAOX") return ReadDiscAtOnce(id, body);
+  if (trackList) return ReadTrackAtOnce(id, body);
+  if ((id == "SINF" || id == "MTYP") && body.size() != 4)
+    refuse_("the %s chunk has the length %zu, not 4", id.c_str(), body.size());
+}
+
+void NeroLayout::ReadCuePoints(const std::string& id, ByteSpan body) {
+  if (body.size() % 8 != 0) refuse_("the %s chunk of %zu bytes does not hold whole 8-byte cue points", id.c_str(), body.size());
+  std::int64_t previous = LeadInSector;
+  for (std::size_t at = 0; at < body.size(); at += 8) {
+    const ByteSpan point = body.subspan(at, 8);
+    const std::int64_t sector = CueSector(id, point);
+    if (sector < previous)
+      refuse_("the cue points are out of order: sector %lld follows sector %lld", static_cast<long long>(sector),
+              static_cast<long long>(previous));
+    previous = sector;
+    if (point[1] == 0xAA) {
+      if (cue_.leadOut) refuse_("the cue points give the lead-out twice");
+      cue_.leadOut = sector;
+      continue;
+    }
+    const int track = CueNumber(point[1]);
+    const int index = CueNumber(point[2]);
+    if (track == 0 || index > 1) continue;  // the lead-in, and indexes inside a track
+    StoreCuePoint(index == 0 ? cue_.index0[track] : cue_.index1[track], track, index, sector);
+  }
+}
+
+// CUEX holds a signed sector number, CUES a BCD time from MSF 00:00:00.
+std::int64_t NeroLayout::CueSector(const std::string& id, ByteSpan point) const {
+  std::int64_t sector = 0;
+  if (id == "CUEX") {
+    sector = static_cast<std::int32_t>(static_cast<std::uint32_t>(BigEndian(point, 4, 4)));
+  } else {
+    const int minutes = CueNumber(point[5]), seconds = CueNumber(point[6]), frames = CueNumber(point[7]);
+    if (point[4] != 0 || seconds >= 60 || frames >= 75)
+      refuse_("a cue point has the time %02x %02x:%02x:%02x", point[4], point[5], point[6], point[7]);
+    sector = (minutes * 60 + seconds) * 75 + frames + LeadInSector;
+  }
+  if (sector < LeadInSector || sector > LastDiscSector)
+    refuse_("a cue point lies at sector %lld, outside the disc", static_cast<long long>(sector));
+  return sector;
+}
+
+int NeroLayout::CueNumber(std::uint8_t byte) const {
+  const std::optional<int> number = FromBcd(byte);
+  if (!number) refuse_("a cue point holds the byte 0x%02x, which is not a BCD number", byte);
+  return *number;
+}
+
+void NeroLayout::StoreCuePoint(std::optional<std::int64_t>& slot, int track, int index, std::int64_t sector) const {
+  if (slot) refuse_("the cue points give track %d index %02d twice", track, index);
+  slot = sector;
+}
+
+void NeroLayout::ReadDiscAtOnce(const std::string& id, ByteSpan body) {
+  discAtOnce_ = true;
+  const std::size_t width = id == "DAOX" ? 8 : 4;
+  const std::size_t entrySize = 18 + 3 * width;
+  constexpr std::size_t HeaderSize = 22;
+  if (body.size() < HeaderSize) refuse_("the %s chunk of %zu bytes is shorter than its header", id.c_str(), body.size());
+  const int first = body[20], last = body[21];
+  if (first < 1 || first > last || last > static_cast<int>(MaxTracks))
+    refuse_("the %s chunk names the tracks %d to %d", id.c_str(), first, last);
+  const std::size_t count = static_cast<std::size_t>(last - first + 1);
+  if (body.size() != HeaderSize + count * entrySize)
+    refuse_("the %s chunk of %zu bytes does not hold %zu tracks of %zu bytes", id.c_str(), body.size(), count, entrySize);
+  for (std::size_t i = 0; i < count; ++i) {
+    const ByteSpan entry = body.subspan(HeaderSize + i * entrySize, entrySize);
+    NeroTrack track;
+    track.number = first + static_cast<int>(i);
+    const auto size = static_cast<std::int32_t>(BigEndian(entry, 12, 2));
+    const std::uint8_t mode = entry[14];
+    if (SectorSizeOfMode(mode) == 0) refuse_("track %d has the unknown mode code 0x%02x", track.number, mode);
+    if (SectorSizeOfMode(mode) != size)
+      refuse_("track %d has %d-byte sectors, which its mode code 0x%02x does not have", track.number, size, mode);
+    track.sectorSize = ReadableSize(track.number, size);
+    track.index0 = BigEndian(entry, 18, width);
+    track.index1 = BigEndian(entry, 18 + width, width);
+    track.end = BigEndian(entry, 18 + 2 * width, width);
+    if (track.index0 > track.index1 || track.index1 > track.end)
+      refuse_("track %d has its offsets out of order: index 0 at %llu, index 1 at %llu, end at %llu", track.number,
+              static_cast<ull>(track.index0), static_cast<ull>(track.index1), static_cast<ull>(track.end));
+    CheckInsideData(track.number, track.index0, track.end - track.index0);
+    CheckWholeSectors(track.number, track.index1 - track.index0, size);
+    CheckWholeSectors(track.number, track.end - track.index1, size);
+    tracks_.push_back(track);
+  }
+}
+
+void NeroLayout::ReadTrackAtOnce(const std::string& id, ByteSpan body) {
+  const std::size_t width = id == "ETN2" ? 8 : 4;
+  const std::size_t entrySize = 12 + 2 * width + (width == 8 ? 4 : 0);
+  if (body.empty() || body.size() % entrySize != 0)
+    refuse_("the %s chunk of %zu bytes does not hold whole %zu-byte track entries", id.c_str(), body.size(), entrySize);
+  if (body.size() / entrySize > MaxTracks)
+    refuse_("the %s chunk lists %zu tracks; a disc holds at most 99", id.c_str(), body.size() / entrySize);
+  // No pregap is stored: on the disc a two-second gap precedes every track.
+  std::int64_t sector = 0;
+  for (std::size_t at = 0; at < body.size(); at += entrySize) {
+    const ByteSpan entry = body.subspan(at, entrySize);
+    NeroTrack track;
+    track.number = static_cast<int>(tracks_.size()) + 1;
+    const std::uint64_t offset = BigEndian(entry, 0, width);
+    const std::uint64_t length = BigEndian(entry, width, width);
+    const std::uint8_t mode = entry[2 * width + 3];
+    const std::uint64_t startField = BigEndian(entry, 2 * width + 4, 4);
+    CheckInsideData(track.number, offset, length);
+    track.sectorSize = TrackAtOnceSize(track.number, mode, offset, length);
+    CheckWholeSectors(track.number, length, track.sectorSize);
+    const auto sectors = static_cast<std::int64_t>(length / static_cast<std::uint64_t>(track.sectorSize));
+    if (sector + sectors - 1 > LastDiscSector)
+      refuse_("track %d ends past the disc's last sector (99:59:74)", track.number);
+    if (startField != offset / static_cast<std::uint64_t>(track.sectorSize) &&
+        startField != static_cast<std::uint64_t>(sector))
+      Print("\n** %s: track %d gives its start as sector %llu; it is read at sector %lld. **\n\n",
+            refuse_.File().c_str(), track.number, static_cast<ull>(startField), static_cast<long long>(sector));
+    track.index0 = track.index1 = offset;
+    track.end = offset + length;
+    track.sector0 = track.sector1 = sector;
+    tracks_.push_back(track);
+    sector += sectors + TrackAtOnceGap;
+  }
+}
+
+std::int32_t NeroLayout::ReadableSize(int track, std::int32_t size) const {
+  if (size != 2352 && size != 2336) refuse_("track %d has %d-byte sectors; only 2352 and 2336 are read", track, size);
+  return size;
+}
+
+// Mode code 6 in a track-at-once list is also written for Mode 2 sectors
+// stored without their sync and header: the sectors are raw only when the
+// length divides by 2352 and the track begins with the sync pattern.
+std::int32_t NeroLayout::TrackAtOnceSize(int track, std::uint8_t mode, std::uint64_t offset,
+                                         std::uint64_t length) const {
+  if (mode == 0x06) return length % 2352 == 0 && HasSyncAt(offset) ? 2352 : 2336;
+  const std::int32_t size = SectorSizeOfMode(mode);
+  if (size == 0) refuse_("track %d has the unknown mode code 0x%02x", track, mode);
+  return ReadableSize(track, size);
+}
+
+// Tracks lie in the sector data in their order, none overlapping the one before.
+void NeroLayout::CheckInsideData(int track, std::uint64_t start, std::uint64_t length) const {
+  if (start > chunkOffset_ || length > chunkOffset_ - start)
+    refuse_("track %d runs from offset %llu past the end of the sector data at %llu", track, static_cast<ull>(start),
+            static_cast<ull>(chunkOffset_));
+  const std::uint64_t previousEnd = tracks_.empty() ? 0 : tracks_.back().end;
+  if (start < previousEnd)
+    refuse_("track %d starts at offset %llu, inside the track before it, which ends at %llu", track,
+            static_cast<ull>(start), static_cast<ull>(previousEnd));
+}
+
+void NeroLayout::CheckWholeSectors(int track, std::uint64_t length, std::int32_t size) const {
+  if (length % static_cast<std::uint64_t>(size) != 0)
+    refuse_("track %d has %llu bytes, not a whole number of %d-byte sectors", track, static_cast<ull>(length), size);
+}
+
+// The disc addresses of a disc-at-once image come from its cue points,
+// which must name the same tracks as its track list.
+void NeroLayout::CheckTrackList() {
+  if (!trackListSeen_) refuse_("no track list (DAOI, DAOX, ETNF or ETN2 chunk)");
+  for (const NeroTrack& track : tracks_)
+    if (track.end == track.index1) refuse_("track %d holds no sector", track.number);
+  if (!discAtOnce_) return;
+  if (!cuePointsSeen_) refuse_("the disc-at-once track list has no cue points (CUES or CUEX chunk)");
+  const int first = tracks_.front().number, last = tracks_.back().number;
+  for (int t = 1; t <= static_cast<int>(MaxTracks); ++t)
+    if (cue_.index1[t] && (t < first || t > last))
+      refuse_("the cue points name track %d, which the track list does not hold", t);
+  if (!cue_.leadOut) refuse_("the cue points have no lead-out (track AA)");
+  for (NeroTrack& track : tracks_) {
+    const std::optional<std::int64_t>& index1 = cue_.index1[track.number];
+    if (!index1) refuse_("track %d has no index 01 cue point", track.number);
+    track.sector1 = *index1;
+    const auto pregap = static_cast<std::int64_t>((track.index1 - track.index0) / static_cast<std::uint64_t>(track.sectorSize));
+    track.sector0 = cue_.index0[track.number].value_or(track.sector1 - pregap);
+  }
+}
+
+// The first track's pregap lies before the program area, where a sheet of
+// the same disc has no row; every later pregap the image holds is a row.
+void NeroLayout::MakeRows() const {
+  // Every offset lies before the chunks, inside the file, so it fits a signed offset.
+  const auto at = [](std::uint64_t offset) { return static_cast<std::int64_t>(offset); };
+  for (const NeroTrack& track : tracks_) {
+    if (&track != &tracks_.front() && track.index0 < track.index1)
+      AppendImageRow(refuse_, track.sector0, track.sectorSize, at(track.index0), at(track.index1));
+    AppendImageRow(refuse_, track.sector1, track.sectorSize, at(track.index1), at(track.end));
+  }
+  if (RunSettings.TrackCount < 1) refuse_("one row only: no track follows the first");
+}
+
+}  // namespace
+
+bool EndsInNeroFooter(ByteStream& stream) { return ReadFooter(stream).has_value(); }
+
+void ReadNeroImage() {
+  const LayoutRefusal refuse("Nero image", RunSettings.InputName);
+  const std::uint64_t fileSize = InputStream.SeekToEnd();
+  const std::optional<Footer> footer = ReadFooter(InputStream);
+  if (!footer) refuse("no Nero footer at the end of the file");
+  const std::uint64_t footerStart = fileSize - footer->size;
+  const std::uint64_t chunkOffset = footer->chunkOffset;
+  if (chunkOffset == 0) refuse("the footer places the chunks at offset 0, before any sector data");
+  if (chunkOffset > footerStart || footerStart - chunkOffset < 8)
+    refuse("the footer places the chunks at offset %llu, with no room for one before the footer at %llu",
+           static_cast<ull>(chunkOffset), static_cast<ull>(footerStart));
+  if (footerStart - chunkOffset > MaxChunkArea)
+    refuse("the chunks from offset %llu take %llu bytes, more than the %llu a Nero image uses",
+           static_cast<ull>(chunkOffset), static_cast<ull>(footerStart - chunkOffset), static_cast<ull>(MaxChunkArea));
+  std::vector<std::uint8_t> area(static_cast<std::size_t>(footerStart - chunkOffset));
+  InputStream.Seek(chunkOffset);
+  if (InputStream.Read(area.data(), area.size()) != area.size()) refuse("the chunks could not be read whole");
+  NeroLayout layout(refuse, chunkOffset, std::move(area));
+  layout.WalkChunks();
+  layout.CheckTrackList();
+  layout.MakeRows();
+  DiscFiles.push_back({RunSettings.InputName, InputStream.Name(), chunkOffset});
+}

@@ -1,0 +1,570 @@
+// Nero and CloneCD images on the CUE conversions: the sample disc in each
+// layout gives the sheet's MPEG files, the layouts of real images list the
+// right rows, and broken layouts are refused before any output exists.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <functional>
+
+#include "tests/support/disc_images.h"
+#include "tests/support/expected.h"
+#include "tests/support/fixtures.h"
+#include "tests/support/run_sorvela.h"
+
+namespace {
+
+const std::string Sample = SORVELA_SAMPLE_DIR;
+const Bytes Bin = ReadFile(Sample + "/sample.bin");  // 1345 sectors
+const Bytes Pal = ReadFile(Sample + "/pal.mpg");
+const Bytes Ntsc = ReadFile(Sample + "/ntsc.mpg");
+
+// The sample's tracks: the data track, then two movies behind two-second pregaps.
+const std::vector<DiscTrack> SampleTracks{{0, 0, 300}, {300, 450, 747}, {747, 897, 1345}};
+
+const std::string Heading = " Track #     mm:ss.ff     Sector Size          LBA Start        LBA End    \n";
+
+std::string Row(int row, const char* time, int size, long start, long end) {
+  char line[128];
+  std::snprintf(line, sizeof line, "    %d        %s     %.4d bytes/sector    %9ld      %9ld\n", row, time, size, start,
+                end);
+  return line;
+}
+
+std::string Opening(const std::string& input) {
+  return Banner + "CUE source --> " + input + "\nMPEG destination --> out.mpg\nExtraction method --> cue2mpg\n";
+}
+
+// Bytes written as hexadecimal pairs; blanks are passed over.
+Bytes Hex(std::string_view text) {
+  Bytes bytes;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == ' ') continue;
+    bytes.push_back(static_cast<std::uint8_t>(std::stoi(std::string(text.substr(i, 2)), nullptr, 16)));
+    ++i;
+  }
+  return bytes;
+}
+
+std::vector<std::string> FilesIn(const ScratchDir& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The listing a run prints, from its heading to the blank line after the rows.
+std::string ListingOf(const std::string& out) {
+  const std::size_t start = out.find(Heading);
+  if (start == std::string::npos) return {};
+  return out.substr(start, out.find("\n\n", start) + 2 - start);
+}
+
+struct SampleLayout {
+  const char* name;
+  std::function<void(const ScratchDir&)> write;
+  const char* input;  // as given on the command line
+  std::string listing;
+  std::vector<std::pair<const char*, const Bytes*>> movies;  // file, stream; every other output is empty
+};
+
+// The disc-at-once image holds the 150 sectors before sector 0, so its rows
+// lie 352800 bytes further in; each main row runs to its track's end.
+const std::string DaoListing = Heading + Row(0, "00:00.00", 2352, 352800, 1058400) +
+                               Row(1, "00:04.00", 2352, 1058400, 1411200) + Row(2, "00:06.00", 2352, 1411200, 2109744) +
+                               Row(3, "00:09.72", 2352, 2109744, 2462544) + Row(4, "00:11.72", 2352, 2462544, 3516240) +
+                               "\n";
+
+const std::vector<SampleLayout> SampleLayouts{
+    {"NeroDiscAtOnceV2",
+     [](const ScratchDir& dir) { WriteFile(dir / "disc.nrg", NeroDaoImageOf(Bin, SampleTracks, NeroFooter::V2)); },
+     "disc.nrg", DaoListing, {{"out02.mpg", &Pal}, {"out04.mpg", &Ntsc}}},
+    {"NeroDiscAtOnceV1",
+     [](const ScratchDir& dir) { WriteFile(dir / "disc.nrg", NeroDaoImageOf(Bin, SampleTracks, NeroFooter::V1)); },
+     "disc.nrg", DaoListing, {{"out02.mpg", &Pal}, {"out04.mpg", &Ntsc}}},
+    // No pregap is stored track by track, so the movies are rows 1 and 2;
+    // the image is told by its footer, whatever its name.
+    {"NeroTrackAtOnce2336",
+     [](const ScratchDir& dir) { WriteFile(dir / "tao.cue", NeroTaoImageOf(Bin, SampleTracks)); }, "tao",
+     Heading + Row(0, "00:00.00", 2336, 0, 700800) + Row(1, "00:06.00", 2336, 700800, 1394592) +
+         Row(2, "00:11.72", 2336, 1394592, 2441120) + "\n",
+     {{"out01.mpg", &Pal}, {"out02.mpg", &Ntsc}}},
+    // The rows of the sheet over the same image, byte for byte.
+    {"CloneCd",
+     [](const ScratchDir& dir) {
+       WriteText(dir / "disc.ccd", CloneCdTextOf(SampleTracks));
+       WriteFile(dir / "disc.img", Bin);
+     },
+     "disc.ccd",
+     Heading + Row(0, "00:00.00", 2352, 0, 703248) + Row(1, "00:04.00", 2352, 705600, 1056048) +
+         Row(2, "00:06.00", 2352, 1058400, 1754592) + Row(3, "00:09.72", 2352, 1756944, 2107392) +
+         Row(4, "00:11.72", 2352, 2109744, 3163440) + "\n",
+     {{"out02.mpg", &Pal}, {"out04.mpg", &Ntsc}}},
+    {"CloneCdInCapitals",
+     [](const ScratchDir& dir) {
+       WriteText(dir / "DISC.CCD", CloneCdTextOf(SampleTracks));
+       WriteFile(dir / "DISC.IMG", Bin);
+     },
+     "DISC.CCD", "", {{"out02.mpg", &Pal}, {"out04.mpg", &Ntsc}}},
+};
+
+class SampleDiscImage : public testing::TestWithParam<SampleLayout> {};
+
+// -fix drops the empty sectors behind each stream, so every layout gives
+// the authored streams, as the one-BIN sheet does.
+TEST_P(SampleDiscImage, Cue2MpgFixGivesTheSheetsMovies) {
+  const SampleLayout& layout = GetParam();
+  ScratchDir dir;
+  layout.write(dir);
+  RunResult run = RunSorvela({"-cue2mpg", "-fix", layout.input, "out"}, dir.path());
+  EXPECT_EQ(run.status, 0) << run.out;
+  if (!layout.listing.empty()) {
+    EXPECT_EQ(ListingOf(run.out), layout.listing);
+  }
+  EXPECT_TRUE(run.out.ends_with("\xFE completed. Track(s) written.\n\n\xFE 2 MPEG block correction(s) applied.\n\n"))
+      << run.out;
+  for (const std::string& name : FilesIn(dir)) {
+    if (!name.starts_with("out")) continue;
+    const Bytes* expected = nullptr;
+    for (const auto& [file, stream] : layout.movies)
+      if (name == file) expected = stream;
+    EXPECT_EQ(ReadFile(dir / name), expected ? *expected : Bytes{}) << name;
+  }
+  for (const auto& movie : layout.movies) EXPECT_TRUE(FileExists(dir / movie.first)) << movie.first;
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, SampleDiscImage, testing::ValuesIn(SampleLayouts),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The same image under a CloneCD control file and under a one-FILE sheet:
+// every line of every conversion is the same but the source's name.
+TEST(CloneCdImage, RunsExactlyAsTheOneFileSheetOfTheSameImage) {
+  ScratchDir dir;
+  WriteText(dir / "disc.ccd", CloneCdTextOf(SampleTracks));
+  WriteFile(dir / "disc.img", Bin);
+  WriteText(dir / "sheet.cue",
+            "FILE \"disc.img\" BINARY\n  TRACK 01 MODE2/2352\n    INDEX 01 00:00:00\n  TRACK 02 MODE2/2352\n"
+            "    INDEX 00 00:04:00\n    INDEX 01 00:06:00\n  TRACK 03 MODE2/2352\n    INDEX 00 00:09:72\n"
+            "    INDEX 01 00:11:72\n");
+  for (const std::vector<std::string>& options :
+       {std::vector<std::string>{"-cue2mpg"}, {"-cue2raw", "-track2"}, {"-cue2dat"}, {"-cue2mpg", "-nobumper", "-track4"}}) {
+    std::vector<std::string> fromImage = options, fromSheet = options;
+    fromImage.insert(fromImage.end(), {"disc.ccd", "a/out"});
+    fromSheet.insert(fromSheet.end(), {"sheet.cue", "b/out"});
+    std::filesystem::create_directories(dir / "a");
+    std::filesystem::create_directories(dir / "b");
+    RunResult image = RunSorvela(fromImage, dir.path());
+    RunResult sheet = RunSorvela(fromSheet, dir.path());
+    EXPECT_EQ(image.status, 0) << image.out;
+    std::string expected = sheet.out;
+    expected.replace(expected.find("sheet.cue"), 9, "disc.ccd");
+    for (std::size_t at; (at = expected.find("b/out")) != std::string::npos;) expected.replace(at, 5, "a/out");
+    EXPECT_EQ(image.out, expected) << options[0];
+    for (const auto& entry : std::filesystem::directory_iterator(dir / "b"))
+      EXPECT_EQ(ReadFile(dir / "a" / entry.path().filename()), ReadFile(entry.path())) << entry.path();
+    std::filesystem::remove_all(dir / "a");
+    std::filesystem::remove_all(dir / "b");
+  }
+}
+
+// Without -fix the empty sectors behind a stream come out as zero pieces. A
+// Nero track's main row runs to the track's end, where the sheet's row stops
+// a sector before the next row: one zero piece more behind the PAL movie;
+// the NTSC movie ends at the disc's end in both.
+TEST(NeroImage, Cue2MpgTrackHoldsTheSectorTheSheetsRowLeavesOut) {
+  ScratchDir dir;
+  WriteFile(dir / "dao.nrg", NeroDaoImageOf(Bin, SampleTracks, NeroFooter::V2));
+  WriteFile(dir / "tao.nrg", NeroTaoImageOf(Bin, SampleTracks));
+  ASSERT_EQ(RunSorvela({"-cue2mpg", Sample + "/sample.cue", "cue"}, dir.path()).status, 0);
+  ASSERT_EQ(RunSorvela({"-cue2mpg", "dao.nrg", "dao"}, dir.path()).status, 0);
+  ASSERT_EQ(RunSorvela({"-cue2mpg", "tao.nrg", "tao"}, dir.path()).status, 0);
+  const Bytes pal = Concat({ReadFile(dir / "cue02.mpg"), Bytes(2324, 0x00)});
+  const Bytes ntsc = ReadFile(dir / "cue04.mpg");
+  EXPECT_EQ(Slice(ntsc, 0, Ntsc.size()), Ntsc);
+  EXPECT_EQ(ReadFile(dir / "dao02.mpg"), pal);
+  EXPECT_EQ(ReadFile(dir / "dao04.mpg"), ntsc);
+  EXPECT_EQ(ReadFile(dir / "tao01.mpg"), pal);
+  EXPECT_EQ(ReadFile(dir / "tao02.mpg"), ntsc);
+}
+
+// vcdimager's own Nero writer (track at once, 2336-byte sectors) on the
+// sample's two streams: the same rows as the layout built here, and -fix
+// gives both streams back.
+TEST(NeroImage, ImageWrittenByVcdimagerGivesTheStreamsBack) {
+  if (std::system("command -v vcdxbuild >/dev/null 2>&1") != 0) GTEST_SKIP() << "vcdimager is not installed";
+  ScratchDir dir;
+  WriteFile(dir / "pal.mpg", Pal);
+  WriteFile(dir / "ntsc.mpg", Ntsc);
+  const std::string build = "cd '" + dir.path() +
+                            "' && timeout 120 vcdxgen -t vcd2 pal.mpg ntsc.mpg >/dev/null 2>&1"
+                            " && timeout 120 vcdxbuild -i nrg -o nrg=vcd.nrg videocd.xml >/dev/null 2>&1";
+  ASSERT_EQ(std::system(build.c_str()), 0);
+  RunResult run = RunSorvela({"-cue2mpg", "-fix", "vcd.nrg", "out"}, dir.path());
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(ListingOf(run.out), Heading + Row(0, "00:00.00", 2336, 0, 700800) +
+                                    Row(1, "00:06.00", 2336, 700800, 1394592) +
+                                    Row(2, "00:11.72", 2336, 1394592, 2441120) + "\n");
+  EXPECT_EQ(ReadFile(dir / "out01.mpg"), Pal);
+  EXPECT_EQ(ReadFile(dir / "out02.mpg"), Ntsc);
+}
+
+// cue2raw copies each row whole: a Nero track's main row holds every sector
+// from index 1 to the track's end.
+TEST(NeroImage, Cue2RawCopiesEveryRowWhole) {
+  ScratchDir dir;
+  const Bytes dao = NeroDaoImageOf(Bin, SampleTracks, NeroFooter::V2);
+  const Bytes tao = NeroTaoImageOf(Bin, SampleTracks);
+  WriteFile(dir / "dao.nrg", dao);
+  WriteFile(dir / "tao.nrg", tao);
+  ASSERT_EQ(RunSorvela({"-cue2raw", "dao.nrg", "dao"}, dir.path()).status, 0);
+  ASSERT_EQ(RunSorvela({"-cue2raw", "tao.nrg", "tao"}, dir.path()).status, 0);
+  EXPECT_EQ(ReadFile(dir / "dao02.raw"), Slice(Bin, 450 * 2352, (747 - 450) * 2352));
+  EXPECT_EQ(ReadFile(dir / "dao03.raw"), Slice(Bin, 747 * 2352, 150 * 2352));
+  EXPECT_EQ(ReadFile(dir / "dao04.raw"), Slice(Bin, 897 * 2352, (1345 - 897) * 2352));
+  EXPECT_EQ(ReadFile(dir / "tao01.raw"), Slice(tao, 700800, 1394592 - 700800));
+  EXPECT_EQ(ReadFile(dir / "tao02.raw"), Slice(tao, 1394592, 2441120 - 1394592));
+}
+
+// Runs -track9 on `input`, which lists the rows and stops: no such row.
+RunResult ListRows(const std::string& input, const ScratchDir& dir) {
+  return RunSorvela({"-cue2mpg", "-track9", input, "out"}, dir.path());
+}
+
+std::string ListedThenStopped(const std::string& input, const std::string& listing) {
+  return Opening(input) + "- Selected track #9\n\n" + listing + "\xFE Track 9 does not exist.\n\n";
+}
+
+// A Super Video CD written track by track: five tracks of 2336-byte
+// sectors, three of them of 75 sectors, behind two-second gaps on the disc.
+TEST(NeroImage, TrackAtOnceSuperVideoCdListsItsFiveTracks) {
+  ScratchDir dir;
+  const Bytes chunks = Hex(
+      "45544e46 00000064"
+      "00000000 00181880 00000003 00000000 00000000"
+      "00181880 0002ac60 00000003 000002a4 00000000"
+      "001ac4e0 0002ac60 00000003 000002ef 00000000"
+      "001d7140 0002ac60 00000003 0000033a 00000000"
+      "00201da0 00080520 00000003 00000385 00000000"
+      "53494e46 00000004 00000005"
+      "454e4421 00000000");
+  const Bytes image = NeroImage(Bytes(2630336, 0x00), chunks, NeroFooter::V1);
+  ASSERT_EQ(image.size(), 2630472u);
+  WriteFile(dir / "videocd.nrg", image);
+  RunResult run = ListRows("videocd.nrg", dir);
+  EXPECT_EQ(run.out, ListedThenStopped("videocd.nrg", Heading + Row(0, "00:00.00", 2336, 0, 1579136) +
+                                                          Row(1, "00:11.01", 2336, 1579136, 1754336) +
+                                                          Row(2, "00:14.01", 2336, 1754336, 1929536) +
+                                                          Row(3, "00:17.01", 2336, 1929536, 2104736) +
+                                                          Row(4, "00:20.01", 2336, 2104736, 2630336) + "\n"));
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(FilesIn(dir), std::vector<std::string>{"videocd.nrg"});
+}
+
+// An audio disc written at once: track 1's pregap lies before sector 0 and
+// has no row; track 2's pregap is a row of its own.
+TEST(NeroImage, DiscAtOnceAudioDiscListsPregapAndTracks) {
+  ScratchDir dir;
+  const Bytes daox = DaoBody(1, {{2352, 0x07, 0, 705600, 882000}, {2352, 0x07, 882000, 1058400, 1063104}}, 8, 0x00);
+  ASSERT_EQ(Slice(daox, 0, 22), Hex("0000006A 00000000000000000000000000 0000010102"));
+  const Bytes cuex = Hex("01000000 FFFFFF6A 21010000 FFFFFF6A 21010100 00000096 21020000 000000E1"
+                         "21020100 0000012C 01AA0100 0000012E");
+  const Bytes chunks = Concat({NeroChunk("CUEX", cuex), NeroChunk("DAOX", daox), NeroChunk("SINF", {0, 0, 0, 2}),
+                               NeroChunk("MTYP", {0, 0, 0, 1}), NeroChunk("END!", {})});
+  const Bytes image = NeroImage(Bytes(1063104, 0x00), chunks, NeroFooter::V2);
+  ASSERT_EQ(Slice(image, image.size() - 12, 12), Hex("4E455235 00000000001038C0"));
+  WriteFile(dir / "p1.nrg", image);
+  RunResult run = ListRows("p1.nrg", dir);
+  EXPECT_EQ(run.out, ListedThenStopped("p1.nrg", Heading + Row(0, "00:02.00", 2352, 705600, 882000) +
+                                                     Row(1, "00:03.00", 2352, 882000, 1058400) +
+                                                     Row(2, "00:04.00", 2352, 1058400, 1063104) + "\n"));
+  EXPECT_EQ(run.status, 1);
+}
+
+// Mode code 6 in a track-at-once list: raw sectors when the track begins
+// with the sync pattern and its length divides by 2352, else 2336-byte ones.
+TEST(NeroImage, TrackAtOnceModeSixTellsRawFromHeaderlessSectors) {
+  ScratchDir dir;
+  const Bytes raw = Concat({EmptyRawSector(0), EmptyRawSector(1)});
+  const Bytes headerless(343392, 0x00);  // 146 x 2352 = 147 x 2336, no sync
+  const Bytes bare(2 * 2336, 0x00);
+  const std::vector<NeroTaoTrack> tracks{{0, 4704, 6, 0}, {4704, 343392, 6, 2}, {348096, 4672, 6, 149}};
+  WriteFile(dir / "mixed.nrg", NeroImage(Concat({raw, headerless, bare}),
+                                         Concat({NeroChunk("ETN2", TaoBody(tracks, 8)), NeroChunk("END!", {})}),
+                                         NeroFooter::V2));
+  RunResult run = ListRows("mixed.nrg", dir);
+  EXPECT_EQ(ListingOf(run.out), Heading + Row(0, "00:00.00", 2352, 0, 4704) + Row(1, "00:02.02", 2336, 4704, 348096) +
+                                    Row(2, "00:05.74", 2336, 348096, 352768) + "\n");
+}
+
+// A track-at-once start field is either the track's sector in the file or
+// its sector on the disc; any other value is reported and passed over.
+TEST(NeroImage, TrackAtOnceStartFieldOfNeitherKindIsReported) {
+  ScratchDir dir;
+  const std::vector<NeroTaoTrack> tracks{{0, 10 * 2336, 3, 0}, {10 * 2336, 10 * 2336, 3, 7}};
+  WriteFile(dir / "disc.nrg", NeroImage(Bytes(20 * 2336, 0x00),
+                                        Concat({NeroChunk("ETNF", TaoBody(tracks, 4)), NeroChunk("END!", {})}),
+                                        NeroFooter::V1));
+  RunResult run = ListRows("disc.nrg", dir);
+  EXPECT_EQ(run.out, Opening("disc.nrg") + "\n** disc.nrg: track 2 gives its start as sector 7; it is read at sector 160. **\n\n" +
+                         "- Selected track #9\n\n" + Heading + Row(0, "00:00.00", 2336, 0, 23360) +
+                         Row(1, "00:02.10", 2336, 23360, 46720) + "\n\xFE Track 9 does not exist.\n\n");
+  EXPECT_EQ(run.status, 1);
+}
+
+// The worked CloneCD text of a Video CD 2.0 of three movies, entries and
+// track sections as written, over an image of 3213 sectors.
+TEST(CloneCdImage, WorkedControlFileListsTheRowsOfItsSheet) {
+  ScratchDir dir;
+  std::string text = "[CloneCD]\r\nVersion=3\r\n[Disc]\r\nTocEntries=7\r\nSessions=1\r\nDataTracksScrambled=0\r\n"
+                     "CDTextLength=0\r\n[Session 1]\r\nPreGapMode=2\r\nPreGapSubC=0\r\n";
+  const struct {
+    const char* point;
+    int minutes, seconds, frames, plba;
+  } entries[] = {{"0xa0", 1, 32, 0, 6750}, {"0xa1", 4, 0, 0, 17850}, {"0xa2", 0, 44, 63, 3213}, {"0x01", 0, 2, 0, 0},
+                 {"0x02", 0, 8, 0, 450},   {"0x03", 0, 13, 72, 897}, {"0x04", 0, 36, 66, 2616}};
+  for (int i = 0; i < 7; ++i) {
+    char entry[320];
+    std::snprintf(entry, sizeof entry,
+                  "[Entry %d]\r\nSession=1\r\nPoint=%s\r\nADR=0x01\r\nControl=0x06\r\nTrackNo=0\r\nAMin=0\r\nASec=0\r\n"
+                  "AFrame=0\r\nALBA=-150\r\nZero=0\r\nPMin=%d\r\nPSec=%d\r\nPFrame=%d\r\nPLBA=%d\r\n",
+                  i, entries[i].point, entries[i].minutes, entries[i].seconds, entries[i].frames, entries[i].plba);
+    text += entry;
+  }
+  text += "[TRACK 1]\r\nMODE=2\r\nINDEX 1=0\r\n[TRACK 2]\r\nMODE=2\r\nINDEX 0=300\r\nINDEX 1=450\r\n"
+          "[TRACK 3]\r\nMODE=2\r\nINDEX 0=747\r\nINDEX 1=897\r\n[TRACK 4]\r\nMODE=2\r\nINDEX 0=2466\r\nINDEX 1=2616\r\n";
+  WriteText(dir / "vcd2.ccd", text);
+  WriteFile(dir / "vcd2.img", Bytes(7556976, 0x00));
+  WriteFile(dir / "vcd2.sub", Bytes(308448, 0x00));
+  RunResult run = ListRows("vcd2.ccd", dir);
+  EXPECT_EQ(run.out, ListedThenStopped("vcd2.ccd", Heading + Row(0, "00:00.00", 2352, 0, 703248) +
+                                                       Row(1, "00:04.00", 2352, 705600, 1056048) +
+                                                       Row(2, "00:06.00", 2352, 1058400, 1754592) +
+                                                       Row(3, "00:09.72", 2352, 1756944, 2107392) +
+                                                       Row(4, "00:11.72", 2352, 2109744, 5797680) +
+                                                       Row(5, "00:32.66", 2352, 5800032, 6150480) +
+                                                       Row(6, "00:34.66", 2352, 6152832, 7556976) + "\n"));
+  EXPECT_EQ(run.status, 1);
+}
+
+// A control file without [TRACK n] sections (version 2) has its tracks
+// from the [Entry] points alone, with no pregap rows.
+TEST(CloneCdImage, EntriesAloneGiveTheTrackStarts) {
+  ScratchDir dir;
+  const std::string text = CloneCdTextOf({{0, 0, 8}, {8, 10, 20}});
+  WriteText(dir / "disc.ccd", text.substr(0, text.find("[TRACK 1]")));
+  WriteFile(dir / "disc.img", Bytes(20 * 2352, 0x00));
+  RunResult run = ListRows("disc.ccd", dir);
+  EXPECT_EQ(run.out, ListedThenStopped("disc.ccd", Heading + Row(0, "00:00.00", 2352, 0, 21168) +
+                                                       Row(1, "00:00.10", 2352, 23520, 47040) + "\n"));
+}
+
+// A track of 75 sectors written track by track, every sector a pack: its
+// row holds all 75 and no margin lies behind the last. Enable once a block
+// may end at the row's end (the copier's last piece).
+TEST(NeroImage, DISABLED_TrackAtOnceTrackOfSeventyFiveSectorsGivesEveryPiece) {
+  ScratchDir dir;
+  const Bytes stream = MpegStream(75);
+  Bytes sectors(10 * 2336, 0x00);
+  for (int i = 0; i < 75; ++i) {
+    const Bytes raw = RawSector(160 + i, Slice(stream, static_cast<std::size_t>(i) * 2324, 2324));
+    sectors = Concat({sectors, Slice(raw, 16, 2336)});
+  }
+  const std::vector<NeroTaoTrack> tracks{{0, 10 * 2336, 3, 0}, {10 * 2336, 75 * 2336, 3, 10}};
+  WriteFile(dir / "tao.nrg",
+            NeroImage(sectors, Concat({NeroChunk("ETNF", TaoBody(tracks, 4)), NeroChunk("END!", {})}), NeroFooter::V1));
+  RunResult run = RunSorvela({"-cue2mpg", "tao.nrg", "out"}, dir.path());
+  EXPECT_EQ(ListingOf(run.out), Heading + Row(0, "00:00.00", 2336, 0, 23360) +
+                                    Row(1, "00:02.10", 2336, 23360, 198560) + "\n");
+  EXPECT_EQ(ReadFile(dir / "out.mpg"), stream);
+}
+
+// ---- Layouts that cannot be used.
+
+constexpr int Small = 2336;
+const Bytes TaoData(20 * Small, 0x00);
+const Bytes End = NeroChunk("END!", {});
+
+Bytes Tao(const std::vector<NeroTaoTrack>& tracks) { return NeroChunk("ETNF", TaoBody(tracks, 4)); }
+const std::vector<NeroTaoTrack> TwoTracks{{0, 10 * Small, 3, 0}, {10 * Small, 10 * Small, 3, 10}};
+
+void WriteNero(const ScratchDir& dir, const Bytes& chunks, const Bytes& data = TaoData) {
+  WriteFile(dir / "disc.nrg", NeroImage(data, chunks, NeroFooter::V1));
+}
+
+// Two tracks in 20 raw sectors: track 1 from 0 to 8, track 2's pregap
+// from 8, its index 1 at 10, the lead-out at 20.
+const Bytes DaoData(20 * 2352, 0x00);
+const std::vector<NeroCuePoint> TwoCuePoints{{0x00, 0, -150}, {0x01, 0, -150}, {0x01, 1, 0},
+                                             {0x02, 0, 8},    {0x02, 1, 10},    {0xAA, 1, 20}};
+const std::vector<NeroDaoTrack> TwoDaoTracks{{2352, 6, 0, 0, 8 * 2352}, {2352, 6, 8 * 2352, 10 * 2352, 20 * 2352}};
+
+void WriteDao(const ScratchDir& dir, const std::vector<NeroCuePoint>& points,
+              const std::vector<NeroDaoTrack>& tracks = TwoDaoTracks, const Bytes& data = DaoData) {
+  const Bytes chunks = Concat({NeroChunk("CUEX", CuexBody(points)), NeroChunk("DAOX", DaoBody(1, tracks, 8)), End});
+  WriteFile(dir / "disc.nrg", NeroImage(data, chunks, NeroFooter::V2));
+}
+
+const std::vector<DiscTrack> SmallDisc{{0, 0, 8}, {8, 10, 20}};
+
+// disc.ccd of the small disc, with `from` replaced by `to`, over an image of
+// `imageBytes`; a .sub of `subBytes` when given.
+void WriteCloneCd(const ScratchDir& dir, const std::string& from = "", const std::string& to = "",
+                  std::size_t imageBytes = 20 * 2352, std::optional<std::size_t> subBytes = std::nullopt) {
+  std::string text = CloneCdTextOf(SmallDisc);
+  if (!from.empty()) text.replace(text.find(from), from.size(), to);
+  WriteText(dir / "disc.ccd", text);
+  if (imageBytes > 0) WriteFile(dir / "disc.img", Bytes(imageBytes, 0x00));
+  if (subBytes) WriteFile(dir / "disc.sub", Bytes(*subBytes, 0x00));
+}
+
+struct BrokenLayout {
+  const char* name;
+  std::function<void(const ScratchDir&)> write;
+  std::string problem;  // what the message says after the file's name
+};
+
+Bytes Footer(const char* id, std::uint32_t offset) {
+  Bytes footer(id, id + 4);
+  AppendBigEndian(footer, offset, 4);
+  return footer;
+}
+
+const std::vector<BrokenLayout> BrokenLayouts{
+    {"NeroChunksAtOffsetZero", [](const ScratchDir& d) { WriteFile(d / "disc.nrg", Concat({TaoData, Tao(TwoTracks), End, Footer("NERO", 0)})); },
+     "Nero image!  disc.nrg: the footer places the chunks at offset 0, before any sector data"},
+    {"NeroChunksBeyondTheFile", [](const ScratchDir& d) { WriteFile(d / "disc.nrg", Concat({TaoData, End, Footer("NERO", 1000000)})); },
+     "Nero image!  disc.nrg: the footer places the chunks at offset 1000000, with no room for one before the footer at 46728"},
+    {"NeroChunkPastTheFooter", [](const ScratchDir& d) { WriteNero(d, Concat({Hex("45544e46 000003e8"), Bytes(40, 0), End})); },
+     "Nero image!  disc.nrg: the ETNF chunk at offset 46720 runs past the footer"},
+    {"NeroChainWithoutEnd", [](const ScratchDir& d) { WriteNero(d, Tao(TwoTracks)); },
+     "Nero image!  disc.nrg: the chunk list reaches the footer without its END! chunk"},
+    {"NeroEmptyChunksWithoutEnd",
+     [](const ScratchDir& d) {
+       Bytes chunks;
+       for (int i = 0; i < 50; ++i) chunks = Concat({chunks, NeroChunk("FREE", {})});
+       WriteNero(d, chunks);
+     },
+     "Nero image!  disc.nrg: the chunk list reaches the footer without its END! chunk"},
+    {"NeroEndWithALength", [](const ScratchDir& d) { WriteNero(d, Concat({Tao(TwoTracks), NeroChunk("END!", {0, 0, 0, 0})})); },
+     "Nero image!  disc.nrg: the END! chunk has the length 4, not 0"},
+    {"NeroNoTrackList", [](const ScratchDir& d) { WriteNero(d, Concat({NeroChunk("MTYP", {0, 0, 0, 1}), End})); },
+     "Nero image!  disc.nrg: no track list (DAOI, DAOX, ETNF or ETN2 chunk)"},
+    {"NeroSinfOfEightBytes", [](const ScratchDir& d) { WriteNero(d, Concat({Tao(TwoTracks), NeroChunk("SINF", Bytes(8, 0)), End})); },
+     "Nero image!  disc.nrg: the SINF chunk has the length 8, not 4"},
+    {"NeroTrackListOfPartEntries", [](const ScratchDir& d) { WriteNero(d, Concat({NeroChunk("ETNF", Bytes(30, 0)), End})); },
+     "Nero image!  disc.nrg: the ETNF chunk of 30 bytes does not hold whole 20-byte track entries"},
+    {"NeroHundredTracks", [](const ScratchDir& d) { WriteNero(d, Concat({NeroChunk("ETN2", Bytes(100 * 32, 0)), End})); },
+     "Nero image!  disc.nrg: the ETN2 chunk lists 100 tracks; a disc holds at most 99"},
+    {"NeroSecondSession", [](const ScratchDir& d) { WriteNero(d, Concat({Tao(TwoTracks), Tao(TwoTracks), End})); },
+     "Nero image!  disc.nrg: a second track list (ETNF): images of more than one session are not read"},
+    {"NeroTrackPastTheData", [](const ScratchDir& d) { WriteNero(d, Concat({Tao({{0, 10 * Small, 3, 0}, {10 * Small, 11 * Small, 3, 10}}), End})); },
+     "Nero image!  disc.nrg: track 2 runs from offset 23360 past the end of the sector data at 46720"},
+    {"NeroOverlappingTracks", [](const ScratchDir& d) { WriteNero(d, Concat({Tao({{0, 10 * Small, 3, 0}, {5 * Small, 5 * Small, 3, 5}}), End})); },
+     "Nero image!  disc.nrg: track 2 starts at offset 11680, inside the track before it, which ends at 23360"},
+    {"NeroTrackOfNoSector", [](const ScratchDir& d) { WriteNero(d, Concat({Tao({{0, 0, 3, 0}, {0, 10 * Small, 3, 0}}), End})); },
+     "Nero image!  disc.nrg: track 1 holds no sector"},
+    {"NeroPartSector", [](const ScratchDir& d) { WriteNero(d, Concat({Tao({{0, 5000, 3, 0}, {10 * Small, 10 * Small, 3, 10}}), End})); },
+     "Nero image!  disc.nrg: track 1 has 5000 bytes, not a whole number of 2336-byte sectors"},
+    {"NeroUnknownMode", [](const ScratchDir& d) { WriteNero(d, Concat({Tao({{0, 10 * Small, 9, 0}, {10 * Small, 10 * Small, 3, 10}}), End})); },
+     "Nero image!  disc.nrg: track 1 has the unknown mode code 0x09"},
+    {"NeroUserDataSectors", [](const ScratchDir& d) { WriteNero(d, Concat({Tao({{0, 8 * 2048, 0, 0}, {10 * Small, 10 * Small, 3, 10}}), End})); },
+     "Nero image!  disc.nrg: track 1 has 2048-byte sectors; only 2352 and 2336 are read"},
+    {"NeroOneTrackOnly", [](const ScratchDir& d) { WriteNero(d, Concat({Tao({{0, 20 * Small, 3, 0}}), End})); },
+     "Nero image!  disc.nrg: one row only: no track follows the first"},
+    {"NeroDiscAtOnceWithoutCuePoints",
+     [](const ScratchDir& d) { WriteFile(d / "disc.nrg", NeroImage(DaoData, Concat({NeroChunk("DAOX", DaoBody(1, TwoDaoTracks, 8)), End}), NeroFooter::V2)); },
+     "Nero image!  disc.nrg: the disc-at-once track list has no cue points (CUES or CUEX chunk)"},
+    {"NeroTracksThreeToTwo",
+     [](const ScratchDir& d) {
+       Bytes daox = DaoBody(1, TwoDaoTracks, 8);
+       daox[20] = 3;
+       WriteFile(d / "disc.nrg", NeroImage(DaoData, Concat({NeroChunk("CUEX", CuexBody(TwoCuePoints)), NeroChunk("DAOX", daox), End}), NeroFooter::V2));
+     },
+     "Nero image!  disc.nrg: the DAOX chunk names the tracks 3 to 2"},
+    {"NeroSizeAgainstMode", [](const ScratchDir& d) { WriteDao(d, TwoCuePoints, {{2352, 3, 0, 0, 8 * 2352}, TwoDaoTracks[1]}); },
+     "Nero image!  disc.nrg: track 1 has 2352-byte sectors, which its mode code 0x03 does not have"},
+    {"NeroOffsetsOutOfOrder", [](const ScratchDir& d) { WriteDao(d, TwoCuePoints, {TwoDaoTracks[0], {2352, 6, 10 * 2352, 8 * 2352, 20 * 2352}}); },
+     "Nero image!  disc.nrg: track 2 has its offsets out of order: index 0 at 23520, index 1 at 18816, end at 47040"},
+    {"NeroCuePointsOutOfOrder", [](const ScratchDir& d) { WriteDao(d, {{0, 0, -150}, {1, 0, -150}, {1, 1, 0}, {2, 0, 11}, {2, 1, 10}, {0xAA, 1, 20}}); },
+     "Nero image!  disc.nrg: the cue points are out of order: sector 10 follows sector 11"},
+    {"NeroCuePointNotBcd", [](const ScratchDir& d) { WriteDao(d, {{0, 0, -150}, {1, 0, -150}, {1, 1, 0}, {0x1A, 1, 10}, {0xAA, 1, 20}}); },
+     "Nero image!  disc.nrg: a cue point holds the byte 0x1a, which is not a BCD number"},
+    {"NeroCuePointOfAnotherTrack", [](const ScratchDir& d) { WriteDao(d, {{1, 1, 0}, {2, 1, 10}, {3, 1, 15}, {0xAA, 1, 20}}); },
+     "Nero image!  disc.nrg: the cue points name track 3, which the track list does not hold"},
+    {"NeroCuePointTwice", [](const ScratchDir& d) { WriteDao(d, {{1, 1, 0}, {0x12, 1, 5}, {0x12, 1, 10}, {0xAA, 1, 20}}); },
+     "Nero image!  disc.nrg: the cue points give track 12 index 01 twice"},
+    {"NeroLeadOutPastTheLastSector", [](const ScratchDir& d) { WriteDao(d, {{1, 1, 0}, {2, 1, 10}, {0xAA, 1, 449850}}); },
+     "Nero image!  disc.nrg: a cue point lies at sector 449850, outside the disc"},
+    // 50 tracks of two sectors, each after the first with a pregap of one: 99 rows.
+    {"NeroMoreRowsThanTheTable",
+     [](const ScratchDir& d) {
+       std::vector<NeroCuePoint> points;
+       std::vector<NeroDaoTrack> tracks;
+       for (int t = 0; t < 50; ++t) {
+         const int index1 = 2 * t + (t > 0 ? 1 : 0);
+         points.push_back({static_cast<std::uint8_t>((t + 1) / 10 * 16 + (t + 1) % 10), 1, index1});
+         tracks.push_back({2352, 6, 2 * t * 2352ull, index1 * 2352ull, (2 * t + 2) * 2352ull});
+       }
+       points.push_back({0xAA, 1, 100});
+       WriteDao(d, points, tracks, Bytes(100 * 2352, 0x00));
+     },
+     "Nero image!  disc.nrg: more than 98 rows (tracks and pregaps)"},
+    {"CloneCdEntryCount", [](const ScratchDir& d) { WriteCloneCd(d, "TocEntries=5", "TocEntries=6"); },
+     "CloneCD image!  disc.ccd: TocEntries=6, but the file holds 5 [Entry] sections"},
+    {"CloneCdNoLeadOut", [](const ScratchDir& d) { WriteCloneCd(d, "Point=0xa2", "Point=0xb0"); },
+     "CloneCD image!  disc.ccd: no [Entry] holds the lead-out (Point=0xa2)"},
+    {"CloneCdPointTwice", [](const ScratchDir& d) { WriteCloneCd(d, "Point=0x02", "Point=0x01"); },
+     "CloneCD image!  disc.ccd: two [Entry] sections have the Point 0x01"},
+    {"CloneCdNegativePlba", [](const ScratchDir& d) { WriteCloneCd(d, "PLBA=10", "PLBA=-10"); },
+     "CloneCD image!  disc.ccd: [Entry 4] has the negative PLBA=-10"},
+    {"CloneCdDecreasingPlba", [](const ScratchDir& d) { WriteCloneCd(d, "PLBA=10", "PLBA=0"); },
+     "CloneCD image!  disc.ccd: track 2 starts at sector 0, not between the track before (0) and the lead-out (20)"},
+    {"CloneCdLeadOutPastTheImage", [](const ScratchDir& d) { WriteCloneCd(d, "PLBA=20", "PLBA=30"); },
+     "CloneCD image!  disc.ccd: the lead-out at sector 30 lies past the end of disc.img, 20 sectors"},
+    {"CloneCdPartSectorImage", [](const ScratchDir& d) { WriteCloneCd(d, "", "", 20 * 2352 + 1); },
+     "CloneCD image!  disc.ccd: disc.img holds 47041 bytes, not a whole number of 2352-byte sectors"},
+    {"CloneCdShortSubchannels", [](const ScratchDir& d) { WriteCloneCd(d, "", "", 20 * 2352, 100); },
+     "CloneCD image!  disc.ccd: disc.sub holds 100 bytes, less than 96 for each of the 20 sectors"},
+    {"CloneCdScrambled", [](const ScratchDir& d) { WriteCloneCd(d, "DataTracksScrambled=0", "DataTracksScrambled=1"); },
+     "CloneCD image!  disc.ccd: DataTracksScrambled=1: scrambled sectors are not read"},
+    {"CloneCdTwoSessions", [](const ScratchDir& d) { WriteCloneCd(d, "Sessions=1", "Sessions=2"); },
+     "CloneCD image!  disc.ccd: Sessions=2: images of more than one session are not read"},
+    {"CloneCdTrackWithoutItsPoint", [](const ScratchDir& d) { WriteCloneCd(d, "[TRACK 1]", "[TRACK 4]\r\nINDEX 1=15\r\n[TRACK 1]"); },
+     "CloneCD image!  disc.ccd: [TRACK 4] has no [Entry] with its Point"},
+    {"CloneCdPregapBeforeTheTrackBefore", [](const ScratchDir& d) { WriteCloneCd(d, "INDEX 0=8", "INDEX 0=0"); },
+     "CloneCD image!  disc.ccd: [TRACK 2] INDEX 0=0 is not after the start of the track before (0) and at or before INDEX 1=10"},
+    {"CloneCdNotANumber", [](const ScratchDir& d) { WriteCloneCd(d, "PLBA=10", "PLBA=ten"); },
+     "CloneCD image!  disc.ccd: in [Entry 4], PLBA=ten is not a number"},
+};
+
+class BrokenDiscImage : public testing::TestWithParam<BrokenLayout> {};
+
+TEST_P(BrokenDiscImage, IsRefusedNamingTheFileBeforeAnyOutput) {
+  const BrokenLayout& layout = GetParam();
+  ScratchDir dir;
+  layout.write(dir);
+  const std::vector<std::string> before = FilesIn(dir);
+  const std::string input = FileExists(dir / "disc.nrg") ? "disc.nrg" : "disc.ccd";
+  RunResult run = RunSorvela({"-cue2mpg", input, "out"}, dir.path());
+  EXPECT_EQ(run.out, Opening(input) + "Error in " + layout.problem + ".\n\n");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(FilesIn(dir), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, BrokenDiscImage, testing::ValuesIn(BrokenLayouts),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CloneCdImage, MissingImageIsReportedUnderItsName) {
+  ScratchDir dir;
+  WriteCloneCd(dir, "", "", 0);
+  RunResult run = RunSorvela({"-cue2mpg", "disc.ccd", "out"}, dir.path());
+  EXPECT_EQ(run.out, Opening("disc.ccd") +
+                         "disc.img could not be opened or accessed.\n"
+                         "A CloneCD image is read from the .img file beside its .ccd file.\n\n");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(FilesIn(dir), std::vector<std::string>{"disc.ccd"});
+}
+
+}  // namespace
