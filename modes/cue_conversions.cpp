@@ -40,11 +40,12 @@ void CheckTrackBlockSizes(TrackOutput output) {
 }
 
 // cue2dat copies whole tracks; the search only makes sure that the disc holds
-// a stream, in any of its files, each searched whole.
+// a stream, in any of its files, each searched over all its sector data.
 bool FileHoldsStream(std::size_t file) {
   OpenDiscFile(file);
-  RunSettings.InputSize = GetFileSize(InputStream);
+  RunSettings.InputSize = DiscFiles[file].Size;
   RunSettings.InputPosition = 0;
+  InputStream.Seek(0);
   return LocateMpegStart(PackStartCode, RunSettings.InputSize, true);
 }
 
