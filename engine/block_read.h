@@ -1,10 +1,18 @@
-// Reading one block of the input into TransferBuffer, for the copier and
-// for the pack test that replaces a broken block.
+// Reading one block of the input, for the copier and for the pack test that
+// replaces a broken block.
 #pragma once
 
 #include <cstdint>
 
-// Reads the next `length` bytes of InputStream into TransferBuffer and moves
-// InputPosition past them; false when the input ended first, which ends the
-// copy so that no stale buffer bytes reach the output.
-bool ReadBlock(std::uint32_t length);
+// A block of input bytes; length 0 means that there is none.
+struct Block {
+  const std::uint8_t* data = nullptr;
+  std::uint32_t length = 0;
+};
+
+// Reads the next block of InputStream (from InputPosition, where the stream
+// must stand): `length` bytes, or fewer when `end` comes first, and moves
+// InputPosition past the bytes asked for, so that a copy ends exactly at
+// `end`. An empty block when the input ended before the bytes asked for
+// arrived, which ends the copy so that no stale bytes reach the output.
+Block ReadBlock(std::uint32_t length, std::uint64_t end);

@@ -1,5 +1,6 @@
-// Making the DAT sectors of mpg2dat: the header, 30 empty lead-in sectors
-// and one Mode 2 Form 2 sector for each 2324-byte block of the stream.
+// Making DAT sectors: for mpg2dat the header, 30 empty lead-in sectors and
+// one Mode 2 Form 2 sector for each 2324-byte block of the stream; for a
+// 2336-byte image the sync and header its sectors lack.
 #pragma once
 
 #include <array>
@@ -24,8 +25,15 @@ std::uint8_t ToBcd(std::uint8_t value);
 // at 00:08:12 and is left at 00:08:42.
 void WriteDatLeadIn(SectorAddress& address);
 
-// Writes one data sector around the 2324 bytes at `payload`.
-void WriteDatSector(SectorAddress& address, const std::uint8_t* payload);
+// Writes one data sector around the `length` bytes at `payload` (at most
+// 2324), padded with zeros to 2324.
+void WriteDatSector(SectorAddress& address, const std::uint8_t* payload, std::uint32_t length);
+
+// Sync, address and mode of a 2336-byte sector that lies at `sectorIndex` of
+// its image: the 16 bytes that make it a 2352-byte sector again. The address
+// is the one that sector 0 of an image has on the disc (00:02:00) plus the
+// index.
+void FrameRestoredHeader(std::uint8_t* header, std::uint64_t sectorIndex);
 
 // Puts the true RIFF size and data length of the finished file into its
 // header. An output that cannot seek keeps the template's sizes.

@@ -7,6 +7,9 @@
 
 // One raw CD sector of any mode (BIN images, raw track images, DAT sectors).
 inline constexpr std::uint32_t RawSectorSize = 2352;
+// A Mode 2 sector without its sync and header (subheaders, data, EDC).
+inline constexpr std::uint32_t HeaderlessSectorSize = 2336;
+inline constexpr std::uint32_t RestoredHeaderSize = 16;
 // One CIF sector: a raw Mode 2 sector without sync, header and EDC.
 inline constexpr std::uint32_t CifSectorSize = 2332;
 // User data of a Mode 2 Form 2 sector: one Video CD MPEG pack.

@@ -161,7 +161,7 @@ TEST(Sizes, FixedSizeConversionsOnlyShowForcedSizes) {
   EXPECT_EQ(run.status, 0);
   EXPECT_NE(run.out.find("- User defined read sector size: -5 bytes\n- User defined write sector size: 99999 bytes\n"),
             std::string::npos);
-  EXPECT_EQ(ReadFile(dir / "out.mpg"), Slice(inputs.stream, 0, 11 * 2324));
+  EXPECT_EQ(ReadFile(dir / "out.mpg"), inputs.stream);
 }
 
 }  // namespace

@@ -35,10 +35,10 @@ RunResult Convert(const std::vector<std::string>& args, const ScratchDir& dir) {
 
 // Each movie track: a front margin of 30 empty sectors (no pack start), the
 // stream's sectors, then empty sectors up to the end of the row, whose user
-// data (all zero) follows the stream as whole zero pieces: 43 behind the
-// PAL stream, 194 behind the NTSC stream, which runs to the end of the image.
-const Bytes PalTrack = Concat({Pal, ZeroPieces(43)});
-const Bytes NtscTrack = Concat({Ntsc, ZeroPieces(194)});
+// data (all zero) follows the stream as whole zero pieces: 44 behind the
+// PAL stream, 195 behind the NTSC stream, which runs to the end of the image.
+const Bytes PalTrack = Concat({Pal, ZeroPieces(44)});
+const Bytes NtscTrack = Concat({Ntsc, ZeroPieces(195)});
 
 TEST(SampleDisc, Cue2MpgGivesEachAuthoredStreamBack) {
   ScratchDir dir;
@@ -79,14 +79,13 @@ TEST(SampleDisc, Raw2MpgOfATrackImageEqualsCue2Mpg) {
   EXPECT_EQ(ReadFile(dir / "ntsc.mpg"), NtscTrack);
 }
 
-TEST(SampleDisc, Mpg2DatThenDat2MpgGivesTheStreamBackButItsLastPiece) {
+TEST(SampleDisc, Mpg2DatThenDat2MpgGivesTheStreamBackWhole) {
   ScratchDir dir;
   Convert({"-mpg2dat", Sample + "/pal.mpg", "pal"}, dir);
   EXPECT_EQ(ReadFile(dir / "pal.dat"), ExpectedMpegDat(Pal));
   Convert({"-dat2mpg", "pal.dat", "back"}, dir);
-  // A block needs a whole sector behind its pack start, and behind the last
-  // data sector's pack lie only the 2324 bytes and the EDC.
-  EXPECT_EQ(ReadFile(dir / "back.mpg"), Slice(Pal, 0, Pal.size() - 2324));
+  // The last data sector gives its piece: its 2324 bytes lie before the end.
+  EXPECT_EQ(ReadFile(dir / "back.mpg"), Pal);
 }
 
 TEST(SampleDisc, FixDropsTheZeroPiecesAndEndsTheCopyThere) {
