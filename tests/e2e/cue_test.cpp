@@ -341,6 +341,12 @@ TEST(CueSizes, RowBlockSmallerThanTheWriteSizeIsRefused) {
       << run.out;
   EXPECT_EQ(run.status, 1);
   EXPECT_FALSE(FileExists(dir / "out.mpg"));
+  run = RunSorvela({"-cue2dat", "disc", "out"}, dir.path());
+  EXPECT_TRUE(run.out.ends_with("\nSectors of 2048 bytes cannot go into a DAT file: it holds sectors of 2352 bytes, "
+                                "made from sectors of 2352 or 2336 bytes.\n"))
+      << run.out;
+  EXPECT_EQ(run.status, 1);
+  EXPECT_FALSE(FileExists(dir / "out.dat"));
   run = RunSorvela({"-cue2raw", "-r2336", "disc", "out"}, dir.path());
   EXPECT_EQ(run.status, 0);
   // Row 1 holds 30 sectors of 2048 bytes: one block of 14 sectors of 2336

@@ -144,6 +144,12 @@ TEST(Sizes, SizesThatCannotWorkAreRefusedBeforeAnyOutput) {
       {{"-raw2mpg", "-r-1"}, "Read sector size -1 is out of range: 1 to 32705 bytes."},
       {{"-raw2dat", "-w-5"}, "Write sector size -5 is out of range: 1 to 30576 bytes, the size of one block read."},
       {{"-raw2dat", "-w40000"}, "Write sector size 40000 is out of range: 1 to 30576 bytes, the size of one block read."},
+      {{"-raw2dat", "-r2048"},
+       "Sectors of 2048 bytes cannot go into a DAT file: it holds sectors of 2352 bytes, made from sectors of 2352 or "
+       "2336 bytes."},
+      {{"-raw2dat", "-r2336", "-w2336"},
+       "Write sector size 2336 cannot be used for a DAT file: its sectors are written whole, 32704 bytes per block "
+       "read."},
   };
   for (Case& c : cases) {
     c.args.insert(c.args.end(), {"in.raw", "out"});

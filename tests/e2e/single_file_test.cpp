@@ -59,15 +59,21 @@ TEST(Raw2Dat, CopiesWholeSectorsBehindAHeaderWithTrueSizes) {
   EXPECT_EQ(ReadFile(dir / "out.dat"), Concat({DatHeaderFor(44 + 20 * 2352), sectors}));
 }
 
-TEST(Raw2Dat, ForcedWriteSizeTakesTheStartOfEachBlock) {
+TEST(Raw2Dat, ForcedWriteSizeThatCutsTheSectorsIsRefused) {
   ScratchDir dir;
   const Bytes sectors = ImageWithLeadingSectors(MpegStream(18));
   WriteFile(dir / "in.raw", sectors);
   RunResult run = RunSorvela({"-raw2dat", "-w100", "in", "out"}, dir.path());
+  EXPECT_EQ(run.out, Opening(RawSource, "VCD DAT destination --> out.dat", "Extraction method --> raw2dat",
+                             "- User defined write sector size: 100 bytes\n") +
+                         "\nWrite sector size 100 cannot be used for a DAT file: its sectors are written whole, 30576 "
+                         "bytes per block read.\n");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_FALSE(FileExists(dir / "out.dat"));
+  // The size of the whole block is the one that works.
+  run = RunSorvela({"-raw2dat", "-w30576", "in", "out"}, dir.path());
   EXPECT_EQ(run.status, 0);
-  const std::size_t size = 44 + 100 + 7 * 2352;
-  EXPECT_EQ(ReadFile(dir / "out.dat"),
-            Concat({DatHeaderFor(size), Slice(sectors, 0, 100), Slice(sectors, 13 * 2352, 7 * 2352)}));
+  EXPECT_EQ(ReadFile(dir / "out.dat"), Concat({DatHeaderFor(44 + sectors.size()), sectors}));
 }
 
 TEST(Cif2Mpg, ReadsCifSectorsWhateverReadSizeIsForced) {
