@@ -1,6 +1,9 @@
 #include "engine/copier.h"
 
+#include <sys/uio.h>
+
 #include <algorithm>
+#include <array>
 
 #include "base/run_settings.h"
 #include "engine/block_read.h"
@@ -43,7 +46,15 @@ Framing FramingOf(ConversionMode mode) {
   return Framing::Plain;
 }
 
-// Where the written part of each block goes.
+// Parts of one gathered write, and the sector headers made for them.
+constexpr int GatherLimit = 1024;  // the parts one writev takes (IOV_MAX)
+constexpr int HeaderLimit = GatherLimit / 2;
+iovec GatherParts[GatherLimit];
+std::array<std::uint8_t, UserDataOffset> GatherHeaders[HeaderLimit];
+
+// Where the written part of each block goes: the parts of many blocks are
+// gathered, in place, into one write. A part that continues the one before
+// it in memory (whole sectors of one window) joins it.
 class BlockWriter {
  public:
   explicit BlockWriter(Framing framing) : framing_(framing) {}
@@ -54,29 +65,95 @@ class BlockWriter {
   void Write(const std::uint8_t* data, std::uint32_t length, std::uint64_t inputOffset) {
     switch (framing_) {
       case Framing::Plain:
-        OutputStream.Write(data, length);
+        Add(data, length);
         break;
       case Framing::Form2Sectors:
-        for (std::uint32_t offset = 0; offset < length; offset += Form2DataSize)
-          WriteDatSector(address_, data + offset, std::min(Form2DataSize, length - offset));
+        for (std::uint32_t offset = 0; offset < length; offset += Form2DataSize) {
+          const std::uint32_t piece = std::min(Form2DataSize, length - offset);
+          FrameDataSectorHeader(NextHeader(3), address_);
+          Add(data + offset, piece);
+          Add(DataSectorZeros.data(), DataSectorZeros.size() - piece);
+        }
         break;
       case Framing::RestoredHeaders:
         for (std::uint32_t offset = 0; offset + HeaderlessSectorSize <= length; offset += HeaderlessSectorSize) {
-          std::uint8_t header[RestoredHeaderSize];
-          FrameRestoredHeader(header, (inputOffset + offset) / HeaderlessSectorSize);
-          OutputStream.Write(header, sizeof header);
-          OutputStream.Write(data + offset, HeaderlessSectorSize);
+          FrameRestoredHeader(NextHeader(2), (inputOffset + offset) / HeaderlessSectorSize);
+          Add(data + offset, HeaderlessSectorSize);
         }
         break;
     }
   }
+  // Writes what was gathered; needed before the memory it lies in changes.
+  void Flush() {
+    if (parts_ > 0) OutputStream.WriteGathered(GatherParts, parts_);
+    parts_ = 0;
+    headers_ = 0;
+  }
 
  private:
+  // Room for a header and the `parts` of one sector, the header the first.
+  std::uint8_t* NextHeader(int parts) {
+    if (parts_ + parts > GatherLimit || headers_ == HeaderLimit) Flush();
+    std::uint8_t* header = GatherHeaders[headers_++].data();
+    Add(header, framing_ == Framing::RestoredHeaders ? RestoredHeaderSize : UserDataOffset);
+    return header;
+  }
+  void Add(const std::uint8_t* data, std::size_t length) {
+    if (length == 0) return;
+    if (parts_ > 0) {
+      iovec& last = GatherParts[parts_ - 1];
+      if (static_cast<std::uint8_t*>(last.iov_base) + last.iov_len == data) {
+        last.iov_len += length;
+        return;
+      }
+    }
+    if (parts_ == GatherLimit) Flush();
+    GatherParts[parts_++] = {const_cast<std::uint8_t*>(data), length};
+  }
+
   Framing framing_;
   SectorAddress address_;
+  int parts_ = 0;
+  int headers_ = 0;
 };
 
-bool FinishOutput() {
+// Whole sectors go to the output unchanged: the kernel copies them between
+// the two files where it can, in pieces of this many blocks, so that the
+// progress line moves as it would block by block.
+constexpr std::uint64_t KernelCopyBlocks = 256;
+
+bool CopiesInKernel(ConversionMode mode) {
+  return CopiesWholeSectors(mode) && FramingOf(mode) == Framing::Plain &&
+         RunSettings.WriteChunkSize == RunSettings.ReadChunkSize;
+}
+
+enum class KernelCopyEnd { Done, InputEnded, Refused };
+
+// Copies the whole sectors from InputPosition up to `end` by the kernel;
+// InputPosition moves past what was copied. Refused when the kernel cannot
+// copy between these files; the caller copies the rest itself.
+KernelCopyEnd CopyWholeSectorsInKernel(std::uint64_t end, ProgressLine& progress) {
+  std::uint64_t& position = RunSettings.InputPosition;
+  const std::uint32_t chunk = RunSettings.ReadChunkSize;
+  const std::uint32_t sector = RunSettings.ReadSectorSize;
+  if (position >= end) return KernelCopyEnd::Done;
+  const std::uint64_t sectorsEnd = position + (end - position) / sector * sector;
+  const std::uint64_t blocksEnd = position + (end - position) / chunk * chunk;
+  std::uint64_t nextBlockEnd = position + chunk;
+  while (position < sectorsEnd && !OutputStream.WriteFailed()) {
+    const std::uint64_t piece = std::min(KernelCopyBlocks * chunk, sectorsEnd - position);
+    const KernelCopy copy = OutputStream.CopyFrom(InputStream, position, piece);
+    position += copy.copied;
+    for (; nextBlockEnd <= position && nextBlockEnd <= blocksEnd; nextBlockEnd += chunk) progress.Step(nextBlockEnd);
+    if (copy.refused) return KernelCopyEnd::Refused;
+    if (copy.copied < piece && !OutputStream.WriteFailed()) return KernelCopyEnd::InputEnded;
+  }
+  return KernelCopyEnd::Done;
+}
+
+bool FinishOutput(BlockWriter& writer) {
+  writer.Flush();
+  InputStream.Seek(RunSettings.InputPosition);
   if (WritesDatFile(RunSettings.ConversionMode)) PatchDatHeaderSizes();
   return OutputStream.Close();
 }
@@ -91,21 +168,30 @@ bool CopyStream(std::uint64_t end) {
   std::uint64_t& position = RunSettings.InputPosition;
 
   if (corrections && RunSettings.RemoveBumper && !RunSettings.BumperScanDone) RunBumperPreScan();
+  DiscardReadWindow();
   writer.Begin();
   progress.Start();
 
+  if (CopiesInKernel(mode)) {
+    const KernelCopyEnd copied = CopyWholeSectorsInKernel(end, progress);
+    if (copied != KernelCopyEnd::Refused) return FinishOutput(writer);
+  }
+
+  const std::uint32_t chunk = RunSettings.ReadChunkSize;
   const std::uint32_t least = LeastBlock(mode);
   bool firstBlock = true;
   while (position + least <= end && !OutputStream.WriteFailed()) {
-    Block block = ReadBlock(RunSettings.ReadChunkSize, end);
-    if (block.length == 0) return FinishOutput();
+    if (!ReadWindowHolds(chunk, end)) writer.Flush();
+    Block block = ReadBlock(chunk, end);
+    if (block.length == 0) return FinishOutput(writer);
     if (corrections && RunSettings.FixBlocks) {
       if (firstBlock && FirstBlockNeedsFiller(block))
         writer.Write(InitialSequenceFiller.data(), InitialSequenceFiller.size(), 0);
       firstBlock = false;
       if (!PassesPackTest(block)) {
+        writer.Flush();
         block = ReplaceBrokenBlock(end);
-        if (block.length == 0) return FinishOutput();
+        if (block.length == 0) return FinishOutput(writer);
       }
     }
     // A block always ends at InputPosition.
@@ -115,9 +201,10 @@ bool CopyStream(std::uint64_t end) {
 
   const std::uint32_t sector = RunSettings.ReadSectorSize;
   while (position + sector <= end && !OutputStream.WriteFailed()) {
+    if (!ReadWindowHolds(sector, end)) writer.Flush();
     const Block block = ReadBlock(sector, end);
     if (block.length == 0) break;
     writer.Write(block.data, block.length, position - block.length);
   }
-  return FinishOutput();
+  return FinishOutput(writer);
 }

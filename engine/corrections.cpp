@@ -98,7 +98,10 @@ bool PassesPackTest(const Block& block) {
 Block ReplaceBrokenBlock(std::uint64_t end) {
   ++RunSettings.CorrectionCount;
   const std::uint64_t searchLimit = end >= RunSettings.ReadSectorSize ? end - RunSettings.ReadSectorSize : 0;
-  if (!LocateMpegStart(PackStartCode, searchLimit, true)) return {};
+  // The copier reads past the stream; the search reads through it.
   InputStream.Seek(RunSettings.InputPosition);
+  const bool found = LocateMpegStart(PackStartCode, searchLimit, true);
+  DiscardReadWindow();
+  if (!found) return {};
   return ReadBlock(RunSettings.ReadChunkSize, end);
 }

@@ -32,5 +32,6 @@ bool PassesPackTest(const Block& block);
 
 // Counts a block that failed the pack test and reads the block at the next
 // pack start code in its place, searching from InputPosition up to `end`
-// less one sector. An empty block when there is none.
+// less one sector. An empty block when there is none. The search uses
+// TransferBuffer: every block taken before is invalid afterwards.
 Block ReplaceBrokenBlock(std::uint64_t end);

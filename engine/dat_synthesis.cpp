@@ -59,15 +59,11 @@ void WriteDatLeadIn(SectorAddress& address) {
   }
 }
 
-void WriteDatSector(SectorAddress& address, const std::uint8_t* payload, std::uint32_t length) {
-  std::array<std::uint8_t, UserDataOffset> header;
-  FrameSectorHeader(header.data(), address, DataSubheader);
+const std::array<std::uint8_t, Form2DataSize + 4> DataSectorZeros{};
+
+void FrameDataSectorHeader(std::uint8_t* header, SectorAddress& address) {
+  FrameSectorHeader(header, address, DataSubheader);
   address.Advance();
-  // The zero padding of a final short piece and the empty EDC behind it.
-  static constexpr std::array<std::uint8_t, Form2DataSize + 4> Zeros{};
-  OutputStream.Write(header.data(), header.size());
-  OutputStream.Write(payload, length);
-  OutputStream.Write(Zeros.data(), Form2DataSize - length + 4);
 }
 
 void FrameRestoredHeader(std::uint8_t* header, std::uint64_t sectorIndex) {

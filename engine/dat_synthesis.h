@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdint>
 
+#include "engine/sector_formats.h"
+
 inline constexpr std::array<std::uint8_t, 8> LeadInSubheader{0x01, 0x00, 0x60, 0x00, 0x01, 0x00, 0x60, 0x00};
 inline constexpr std::array<std::uint8_t, 8> DataSubheader{0x01, 0x01, 0x62, 0x0F, 0x01, 0x01, 0x62, 0x0F};
 inline constexpr int LeadInSectorCount = 30;
@@ -25,9 +27,11 @@ std::uint8_t ToBcd(std::uint8_t value);
 // at 00:08:12 and is left at 00:08:42.
 void WriteDatLeadIn(SectorAddress& address);
 
-// Writes one data sector around the `length` bytes at `payload` (at most
-// 2324), padded with zeros to 2324.
-void WriteDatSector(SectorAddress& address, const std::uint8_t* payload, std::uint32_t length);
+// The UserDataOffset (24) bytes in front of a data sector's payload (sync, address, mode,
+// subheaders); advances `address`. Behind the payload follow zeros up to 2324
+// bytes and the empty EDC: the first 2328 - length bytes of DataSectorZeros.
+void FrameDataSectorHeader(std::uint8_t* header, SectorAddress& address);
+extern const std::array<std::uint8_t, Form2DataSize + 4> DataSectorZeros;
 
 // Sync, address and mode of a 2336-byte sector that lies at `sectorIndex` of
 // its image: the 16 bytes that make it a 2352-byte sector again. The address
