@@ -97,6 +97,8 @@ def main():
         ("cue2raw", ["-cue2raw", "disc.cue", "out.raw"], [image], "out.raw"),
         ("cue2dat", ["-cue2dat", "disc.cue", "out.dat"], [image], "out.dat"),
         ("raw2dat", ["-raw2dat", "image.raw", "out.dat"], [image], "out.dat"),
+        ("raw2mpg, input on disk", ["-raw2mpg", os.path.join(disk, "image.raw"), "out.mpg"],
+         [os.path.join(disk, "image.raw")], "out.mpg"),
         ("raw2dat, input on disk", ["-raw2dat", os.path.join(disk, "image.raw"), "out.dat"],
          [os.path.join(disk, "image.raw")], "out.dat"),
     ]

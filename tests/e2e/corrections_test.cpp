@@ -1,6 +1,8 @@
 // -fix and -nobumper: the initial sequence, dropped blocks and the bumper.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "tests/support/expected.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/run_sorvela.h"
@@ -73,6 +75,30 @@ TEST(FixPackTest, BrokenBlocksAreDroppedAndTheCopyResumesAtTheNextPack) {
   EXPECT_EQ(run.out, RawMpegOpening(FixSummary) + Searching + "\xFE 0%\r" + Writing + FirstProgress + "\xFE 0%\r" +
                          Completed("out.mpg") + Corrections(1));
   EXPECT_EQ(ReadFile(dir / "out.mpg"), Concat({MpegStream(3), SystemHeaderBlock(3), MpegStream(4, 5)}));
+}
+
+// The copier reads about 1 MiB at a time (445 blocks of 2352 bytes here);
+// broken blocks at the end of one read and the start of the next, and a
+// re-synchronisation across the seam, must give the same bytes as anywhere.
+TEST(FixPackTest, BrokenBlocksAtTheSeamsOfTheInputReads) {
+  ScratchDir dir;
+  const std::set<int> broken{444, 445, 890};
+  Bytes image, whole, expected;
+  for (int i = 0; i < 1000; ++i) {
+    const Bytes pack = broken.contains(i) ? Bytes(2324, 0x00) : MpegPack(i);
+    const Bytes sector = RawSector(i, pack);
+    image.insert(image.end(), sector.begin(), sector.end());
+    whole.insert(whole.end(), pack.begin(), pack.end());
+    if (!broken.contains(i)) expected.insert(expected.end(), pack.begin(), pack.end());
+  }
+  WriteFile(dir / "in.raw", image);
+  ASSERT_EQ(RunSorvela({"-raw2mpg", "in", "out"}, dir.path()).status, 0);
+  EXPECT_EQ(ReadFile(dir / "out.mpg"), whole);  // without -fix every piece
+  RunResult run = RunSorvela({"-raw2mpg", "-fix", "in", "out"}, dir.path());
+  EXPECT_EQ(run.status, 0);
+  // Block 445 lies inside the search that block 444 starts: one correction.
+  EXPECT_TRUE(run.out.ends_with(Completed("out.mpg") + Corrections(2))) << run.out;
+  EXPECT_EQ(ReadFile(dir / "out.mpg"), expected);
 }
 
 TEST(FixPackTest, BrokenBlockWithoutAPackAfterItEndsTheOutput) {

@@ -54,6 +54,22 @@ TEST(Faults, FullDiskEndsWithCouldNotBeWrittenNeverCompleted) {
   }
 }
 
+// A file size limit makes writes fail (with SIGXFSZ ignored): through the
+// kernel's copy of whole sectors as through the program's own writes.
+TEST(Faults, FileSizeLimitIsAWriteFailure) {
+  ScratchDir dir;
+  Inputs inputs(dir);
+  const std::vector<std::string> limited{"/bin/bash", "-c", "trap '' XFSZ; ulimit -f 8; exec \"$0\" \"$@\""};
+  for (const Conversion& c : SingleFile) {
+    RunResult run = RunSorvela({c.option, c.input, "out.bin"}, dir.path(), limited);
+    EXPECT_TRUE(run.out.ends_with("\r\nout.bin could not be written.\n")) << c.option << run.out;
+    EXPECT_EQ(run.status, 1) << c.option;
+  }
+  RunResult run = RunSorvela({"-cue2raw", "-track1", "disc", "out.bin"}, dir.path(), limited);
+  EXPECT_NE(run.out.find("\xFE ERROR: could not write Track 1       \n"), std::string::npos) << run.out;
+  EXPECT_EQ(run.status, 1);
+}
+
 TEST(Faults, OutputThatCannotSeekKeepsTheTemplateHeader) {
   ScratchDir dir;
   Inputs inputs(dir);
