@@ -117,34 +117,40 @@ class BlockWriter {
   int headers_ = 0;
 };
 
-// Whole sectors go to the output unchanged: the kernel copies them between
-// the two files where it can, in pieces of this many blocks, so that the
-// progress line moves as it would block by block.
+// When every block goes to the output whole and unchanged (whole-sector
+// copies, and mpg2mpg without corrections), the kernel copies the bytes
+// between the two files where it can, in pieces of this many blocks, so that
+// the progress line moves as it would block by block.
 constexpr std::uint64_t KernelCopyBlocks = 256;
 
 bool CopiesInKernel(ConversionMode mode) {
-  return CopiesWholeSectors(mode) && FramingOf(mode) == Framing::Plain &&
-         RunSettings.WriteChunkSize == RunSettings.ReadChunkSize;
+  const bool corrected = !CopiesWholeSectors(mode) && RunSettings.FixBlocks;
+  return !corrected && FramingOf(mode) == Framing::Plain && RunSettings.WriteChunkSize == RunSettings.ReadChunkSize;
 }
 
 enum class KernelCopyEnd { Done, InputEnded, Refused };
 
-// Copies the whole sectors from InputPosition up to `end` by the kernel;
+// Copies by the kernel what the loops below would copy from InputPosition up
+// to `end`: the whole sectors, or a bare stream's bytes to the very end;
 // InputPosition moves past what was copied. Refused when the kernel cannot
 // copy between these files; the caller copies the rest itself.
-KernelCopyEnd CopyWholeSectorsInKernel(std::uint64_t end, ProgressLine& progress) {
+KernelCopyEnd CopyBlocksInKernel(std::uint64_t end, ProgressLine& progress) {
   std::uint64_t& position = RunSettings.InputPosition;
   const std::uint32_t chunk = RunSettings.ReadChunkSize;
   const std::uint32_t sector = RunSettings.ReadSectorSize;
   if (position >= end) return KernelCopyEnd::Done;
-  const std::uint64_t sectorsEnd = position + (end - position) / sector * sector;
-  const std::uint64_t blocksEnd = position + (end - position) / chunk * chunk;
+  const bool toTheEnd = LeastBlock(RunSettings.ConversionMode) == 1;
+  const std::uint64_t sectorsEnd = toTheEnd ? end : position + (end - position) / sector * sector;
+  // The progress steps come where the blocks would end; a bare stream's last
+  // block is cut at the end.
+  const std::uint64_t blocksEnd = toTheEnd ? end : position + (end - position) / chunk * chunk;
   std::uint64_t nextBlockEnd = position + chunk;
   while (position < sectorsEnd && !OutputStream.WriteFailed()) {
     const std::uint64_t piece = std::min(KernelCopyBlocks * chunk, sectorsEnd - position);
     const KernelCopy copy = OutputStream.CopyFrom(InputStream, position, piece);
     position += copy.copied;
-    for (; nextBlockEnd <= position && nextBlockEnd <= blocksEnd; nextBlockEnd += chunk) progress.Step(nextBlockEnd);
+    for (; nextBlockEnd < blocksEnd + chunk && std::min(nextBlockEnd, blocksEnd) <= position; nextBlockEnd += chunk)
+      progress.Step(std::min(nextBlockEnd, blocksEnd));
     if (copy.refused) return KernelCopyEnd::Refused;
     if (copy.copied < piece && !OutputStream.WriteFailed()) return KernelCopyEnd::InputEnded;
   }
@@ -173,7 +179,7 @@ bool CopyStream(std::uint64_t end) {
   progress.Start();
 
   if (CopiesInKernel(mode)) {
-    const KernelCopyEnd copied = CopyWholeSectorsInKernel(end, progress);
+    const KernelCopyEnd copied = CopyBlocksInKernel(end, progress);
     if (copied != KernelCopyEnd::Refused) return FinishOutput(writer);
   }
 
