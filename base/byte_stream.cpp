@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -41,10 +42,11 @@ bool ByteStream::OpenForWriting(const std::string& path) {
   return Adopt(output.descriptor, path, true);
 }
 
-std::size_t ByteStream::ReadAt(char* destination, std::size_t length, std::uint64_t offset) {
+std::size_t ByteStream::ReadAt(void* destination, std::size_t length, std::uint64_t offset) {
+  char* out = static_cast<char*>(destination);
   std::size_t done = 0;
   while (done < length) {
-    ssize_t got = ::pread(fd_, destination + done, length - done, static_cast<off_t>(offset + done));
+    ssize_t got = ::pread(fd_, out + done, length - done, static_cast<off_t>(offset + done));
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) Fatal("\n%s could not be read.\n", name_.c_str());
     if (got == 0) break;
@@ -93,6 +95,55 @@ void ByteStream::WriteAll(const char* source, std::size_t length) {
     else
       done += static_cast<std::size_t>(put);
   }
+}
+
+void ByteStream::WriteGathered(const iovec* parts, int count) {
+  if (!Flush()) return;
+  // A partial write leaves the first parts done and one part cut: go on
+  // from the cut with the parts that follow it.
+  while (count > 0 && !writeFailed_) {
+    ssize_t put = ::writev(fd_, parts, count);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) {
+      writeFailed_ = true;
+      return;
+    }
+    bufferOffset_ += static_cast<std::uint64_t>(put);
+    auto left = static_cast<std::size_t>(put);
+    while (count > 0 && left >= parts->iov_len) {
+      left -= parts->iov_len;
+      ++parts;
+      --count;
+    }
+    if (count == 0) return;
+    WriteAll(static_cast<const char*>(parts->iov_base) + left, parts->iov_len - left);
+    bufferOffset_ += parts->iov_len - left;
+    ++parts;
+    --count;
+  }
+}
+
+KernelCopy ByteStream::CopyFrom(const ByteStream& input, std::uint64_t offset, std::uint64_t length) {
+  KernelCopy result;
+  if (!Flush()) return result;
+  auto from = static_cast<off_t>(offset);
+  while (result.copied < length) {
+    ssize_t put = ::copy_file_range(input.fd_, &from, fd_, nullptr, length - result.copied, 0);
+    if (put < 0 && errno == EINTR) continue;
+    if (put < 0) {
+      const bool refused = errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP ||
+                           errno == EBADF || errno == ETXTBSY;
+      if (refused)
+        result.refused = true;
+      else
+        writeFailed_ = true;
+      break;
+    }
+    if (put == 0) break;
+    result.copied += static_cast<std::uint64_t>(put);
+    bufferOffset_ += static_cast<std::uint64_t>(put);
+  }
+  return result;
 }
 
 bool ByteStream::Flush() {

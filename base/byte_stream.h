@@ -6,6 +6,16 @@
 #include <span>
 #include <string>
 
+struct iovec;
+
+// What a copy by the kernel achieved: the bytes copied, and whether the
+// kernel refused to copy between the two files (another file system, a pipe,
+// a kernel without the call), in which case the caller copies the rest.
+struct KernelCopy {
+  std::uint64_t copied = 0;
+  bool refused = false;
+};
+
 class ByteStream {
  public:
   // The stream buffers through `buffer`, which must outlive the stream. Large
@@ -32,6 +42,17 @@ class ByteStream {
   // and Flush and Close report it.
   void Write(const void* source, std::size_t length);
   bool WriteFailed() const { return writeFailed_; }
+  // Writes the parts in order, after the buffered bytes, with as few system
+  // calls as the parts allow; a failure is remembered as for Write.
+  void WriteGathered(const iovec* parts, int count);
+  // Reads up to `length` bytes at `offset` straight into `destination`,
+  // past the buffer and without moving the stream; fewer means the end of
+  // the file. A read error ends the run with "could not be read".
+  std::size_t ReadAt(void* destination, std::size_t length, std::uint64_t offset);
+  // Has the kernel append `length` bytes of `input` from `offset` to this
+  // stream. Fewer bytes are copied when the input ends first or the kernel
+  // refuses; any other failure is a write failure.
+  KernelCopy CopyFrom(const ByteStream& input, std::uint64_t offset, std::uint64_t length);
   // Hands the buffered bytes to the system; false once any write failed.
   bool Flush();
 
@@ -56,7 +77,6 @@ class ByteStream {
   bool Adopt(int fd, const std::string& path, bool writing);
   // Forgets the closed descriptor and everything buffered.
   void Release();
-  std::size_t ReadAt(char* destination, std::size_t length, std::uint64_t offset);
   void WriteAll(const char* source, std::size_t length);
 
   std::span<char> buffer_;

@@ -1,22 +1,34 @@
 #!/usr/bin/env bash
-# Times conversions of a synthetic 700 MB image against dd bs=1M copying the
-# same input to the same disk, and reports each as a ratio to dd (median of
-# RUNS runs) with the conversion's peak memory.
+# Times each conversion of a synthetic 700 MB image against `cat` copying the
+# same input, in alternating pairs pinned to one CPU, and reports the median
+# of the pair-by-pair ratios of wall and CPU time with the peak memory.
+# Inputs and outputs lie on tmpfs (so the disk does not time the run), apart
+# from one row whose input lies on the disk, a second file system.
 #
-# usage: bench/run.sh [RUNS]      (files go to $BENCH_DIR, default build/bench)
+# usage: bench/run.sh [PAIRS] [BINARY]
+#   BENCH_DIR   tmpfs folder for inputs and outputs (default /dev/shm/sorvela-bench)
+#   BENCH_DISK  disk folder for the second file system's input (default build/bench)
+#   BENCH_CPU   the CPU to pin to (default 1)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-runs=${1:-5}
-work=${BENCH_DIR:-$root/build/bench}
+pairs=${1:-15}
+bin=${2:-}
+work=${BENCH_DIR:-/dev/shm/sorvela-bench}
+disk=${BENCH_DISK:-$root/build/bench}
+cpu=${BENCH_CPU:-1}
 
-cmake --preset default >/dev/null
-cmake --build --preset default >/dev/null
-bin=$root/build/default/sorvela
-mkdir -p "$work"
+if [ -z "$bin" ]; then
+  cmake --preset default >/dev/null
+  cmake --build --preset default >/dev/null
+  bin=$root/build/default/sorvela
+fi
+bin=$(realpath "$bin")
+mkdir -p "$work" "$disk"
 cd "$work"
 
-# 300,000 sectors: 705,600,000 bytes.
+# 300,000 sectors: 705,600,000 bytes; track 2 from sector 150 to the end.
 [ -f image.raw ] || python3 "$root/bench/make_image.py" image.raw 300000
+[ -f "$disk/image.raw" ] || cp image.raw "$disk/image.raw"
 [ -f movie.mpg ] || "$bin" -raw2mpg image.raw movie.mpg >/dev/null
 [ -f movie.dat ] || "$bin" -raw2dat image.raw movie.dat >/dev/null
 cat > disc.cue <<'CUE'
@@ -26,58 +38,17 @@ FILE "image.raw" BINARY
   TRACK 02 MODE2/2352
     INDEX 01 00:02:00
 CUE
-# The same disc as one image file per track.
-[ -f track2.raw ] || {
-  dd if=image.raw of=track1.raw bs=2352 count=150 status=none
-  dd if=image.raw of=track2.raw bs=2352 skip=150 status=none
-}
+# The same image as one BIN file per track.
+[ -f a.raw ] || head -c $((150 * 2352)) image.raw > a.raw
+[ -f b.raw ] || tail -c +$((150 * 2352 + 1)) image.raw > b.raw
 cat > split.cue <<'CUE'
-FILE "track1.raw" BINARY
+FILE "a.raw" BINARY
   TRACK 01 MODE2/2352
     INDEX 01 00:00:00
-FILE "track2.raw" BINARY
+FILE "b.raw" BINARY
   TRACK 02 MODE2/2352
     INDEX 01 00:00:00
 CUE
 
-# Prints "seconds peak-KiB" of one run, with the disk settled before it.
-timed() {
-  rm -f out.*
-  sync
-  local start end
-  start=$(date +%s.%N)
-  /usr/bin/time -f "%M" -o time.txt "$@" >/dev/null
-  end=$(date +%s.%N)
-  echo "$(awk -v s="$start" -v e="$end" 'BEGIN { printf "%.3f", e - s }') $(cat time.txt)"
-}
-
-median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-
-printf "%-18s %10s %10s %8s %12s\n" conversion "dd (s)" "sorvela (s)" ratio "peak memory"
-bench() {
-  local name=$1 input=$2 output=$3
-  shift 3
-  local dd_times="" our_times="" peak=0
-  for _ in $(seq "$runs"); do
-    read -r seconds _ < <(timed dd if="$input" of=out.dd bs=1M status=none)
-    dd_times+="$seconds"$'\n'
-    read -r seconds kib < <(timed "$bin" "$@" "$output")
-    our_times+="$seconds"$'\n'
-    [ "$kib" -gt "$peak" ] && peak=$kib
-  done
-  local dd_median our_median
-  dd_median=$(printf "%s" "$dd_times" | median)
-  our_median=$(printf "%s" "$our_times" | median)
-  printf "%-18s %10s %10s %8s %9s KiB\n" "$name" "$dd_median" "$our_median" \
-    "$(awk -v a="$our_median" -v b="$dd_median" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }')" "$peak"
-}
-
-bench raw2mpg image.raw out.mpg -raw2mpg image.raw
-bench raw2dat image.raw out.dat -raw2dat image.raw
-bench mpg2dat movie.mpg out.dat -mpg2dat movie.mpg
-bench dat2mpg movie.dat out.mpg -dat2mpg movie.dat
-bench cue2mpg image.raw out.mpg -cue2mpg disc.cue
-bench "cue2mpg per-track" track2.raw out.mpg -cue2mpg split.cue
-bench cue2raw image.raw out.raw -cue2raw disc.cue
-bench "raw2mpg -fix" image.raw out.mpg -raw2mpg -fix image.raw
-rm -f out.* time.txt
+echo "binary: $bin; pinned to CPU $cpu; $(uname -sr); $(cat --version | head -1)"
+taskset -c "$cpu" python3 "$root/bench/pairs.py" "$bin" "$work" "$disk" "$pairs"

@@ -80,20 +80,28 @@ void RunBumperPreScan() {
   InputStream.Seek(position);
 }
 
-bool FirstBlockNeedsFiller() {
+bool FirstBlockNeedsFiller(const Block& block) {
   if (!RunSettings.InitialCorrectionFlag) {
-    const bool padded = std::all_of(TransferBuffer + PaddingTestStart, TransferBuffer + PaddingTestEnd,
+    const bool padded = block.length >= PaddingTestEnd &&
+                        std::all_of(block.data + PaddingTestStart, block.data + PaddingTestEnd,
                                     [](std::uint8_t b) { return b == 0xFF; });
     if (!padded) RunSettings.InitialCorrectionFlag = 1;
   }
   return RunSettings.InitialCorrectionFlag != 0;
 }
 
-PackTest TestPack(std::uint64_t end) {
-  if (TransferBuffer[2] == 0x01 || TransferBuffer[3] == 0xBA || TransferBuffer[4] == 0x21) return PackTest::Accepted;
+bool PassesPackTest(const Block& block) {
+  const std::uint8_t* b = block.data;
+  return block.length > 4 && (b[2] == 0x01 || b[3] == 0xBA || b[4] == 0x21);
+}
+
+Block ReplaceBrokenBlock(std::uint64_t end) {
   ++RunSettings.CorrectionCount;
   const std::uint64_t searchLimit = end >= RunSettings.ReadSectorSize ? end - RunSettings.ReadSectorSize : 0;
-  if (!LocateMpegStart(PackStartCode, searchLimit, true)) return PackTest::NoFurtherPack;
+  // The copier reads past the stream; the search reads through it.
   InputStream.Seek(RunSettings.InputPosition);
-  return ReadBlock(RunSettings.ReadChunkSize) ? PackTest::Replaced : PackTest::NoFurtherPack;
+  const bool found = LocateMpegStart(PackStartCode, searchLimit, true);
+  DiscardReadWindow();
+  if (!found) return {};
+  return ReadBlock(RunSettings.ReadChunkSize, end);
 }

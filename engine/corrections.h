@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 
+#include "engine/block_read.h"
 #include "engine/sector_formats.h"
 
 // ISO 11172 end code, which closes an MPEG-1 system stream.
@@ -21,14 +22,16 @@ extern const std::array<std::uint8_t, InitialSequenceFillerSize> InitialSequence
 // InputPosition.
 void RunBumperPreScan();
 
-// Examines the first block of a copy (in TransferBuffer) and tells whether
-// the filler must go in front of it. Once it was needed in a run, it is
-// needed for every later copy.
-bool FirstBlockNeedsFiller();
+// Examines the first block of a copy and tells whether the filler must go in
+// front of it. Once it was needed in a run, it is needed for every later copy.
+bool FirstBlockNeedsFiller(const Block& block);
 
-enum class PackTest { Accepted, Replaced, NoFurtherPack };
+// The pack test: byte 2 of the block is 01, byte 3 BA or byte 4 21. A block
+// too short to hold byte 4 fails.
+bool PassesPackTest(const Block& block);
 
-// Accepts the block in TransferBuffer, or drops it and reads the block at
-// the next pack start code in its place (searching up to `end` less one
-// sector), or reports that there is none.
-PackTest TestPack(std::uint64_t end);
+// Counts a block that failed the pack test and reads the block at the next
+// pack start code in its place, searching from InputPosition up to `end`
+// less one sector. An empty block when there is none. The search uses
+// TransferBuffer: every block taken before is invalid afterwards.
+Block ReplaceBrokenBlock(std::uint64_t end);

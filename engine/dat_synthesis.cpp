@@ -10,6 +10,10 @@ namespace {
 
 using Sector = std::array<std::uint8_t, RawSectorSize>;
 
+// Sector 0 of a disc image lies at 00:02:00 on the disc, behind the
+// two-second lead-in.
+constexpr std::uint64_t DiscAddressOfImageStart = 150;
+
 // Sync, address, mode and subheaders: the first 24 bytes of a sector.
 void FrameSectorHeader(std::uint8_t* header, const SectorAddress& address, const std::array<std::uint8_t, 8>& subheader) {
   std::copy(SyncPattern.begin(), SyncPattern.end(), header);
@@ -55,14 +59,20 @@ void WriteDatLeadIn(SectorAddress& address) {
   }
 }
 
-void WriteDatSector(SectorAddress& address, const std::uint8_t* payload) {
-  std::array<std::uint8_t, UserDataOffset> header;
-  FrameSectorHeader(header.data(), address, DataSubheader);
+const std::array<std::uint8_t, Form2DataSize + 4> DataSectorZeros{};
+
+void FrameDataSectorHeader(std::uint8_t* header, SectorAddress& address) {
+  FrameSectorHeader(header, address, DataSubheader);
   address.Advance();
-  static constexpr std::array<std::uint8_t, 4> EmptyEdc{};
-  OutputStream.Write(header.data(), header.size());
-  OutputStream.Write(payload, Form2DataSize);
-  OutputStream.Write(EmptyEdc.data(), EmptyEdc.size());
+}
+
+void FrameRestoredHeader(std::uint8_t* header, std::uint64_t sectorIndex) {
+  const std::uint64_t frames = sectorIndex + DiscAddressOfImageStart;
+  std::copy(SyncPattern.begin(), SyncPattern.end(), header);
+  header[SectorAddressOffset] = ToBcd(static_cast<std::uint8_t>(frames / (60 * 75) % 100));
+  header[SectorAddressOffset + 1] = ToBcd(static_cast<std::uint8_t>(frames / 75 % 60));
+  header[SectorAddressOffset + 2] = ToBcd(static_cast<std::uint8_t>(frames % 75));
+  header[SectorModeOffset] = 0x02;
 }
 
 void PatchDatHeaderSizes() {

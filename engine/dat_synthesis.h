@@ -1,9 +1,12 @@
-// Making the DAT sectors of mpg2dat: the header, 30 empty lead-in sectors
-// and one Mode 2 Form 2 sector for each 2324-byte block of the stream.
+// Making DAT sectors: for mpg2dat the header, 30 empty lead-in sectors and
+// one Mode 2 Form 2 sector for each 2324-byte block of the stream; for a
+// 2336-byte image the sync and header its sectors lack.
 #pragma once
 
 #include <array>
 #include <cstdint>
+
+#include "engine/sector_formats.h"
 
 inline constexpr std::array<std::uint8_t, 8> LeadInSubheader{0x01, 0x00, 0x60, 0x00, 0x01, 0x00, 0x60, 0x00};
 inline constexpr std::array<std::uint8_t, 8> DataSubheader{0x01, 0x01, 0x62, 0x0F, 0x01, 0x01, 0x62, 0x0F};
@@ -24,8 +27,17 @@ std::uint8_t ToBcd(std::uint8_t value);
 // at 00:08:12 and is left at 00:08:42.
 void WriteDatLeadIn(SectorAddress& address);
 
-// Writes one data sector around the 2324 bytes at `payload`.
-void WriteDatSector(SectorAddress& address, const std::uint8_t* payload);
+// The UserDataOffset (24) bytes in front of a data sector's payload (sync, address, mode,
+// subheaders); advances `address`. Behind the payload follow zeros up to 2324
+// bytes and the empty EDC: the first 2328 - length bytes of DataSectorZeros.
+void FrameDataSectorHeader(std::uint8_t* header, SectorAddress& address);
+extern const std::array<std::uint8_t, Form2DataSize + 4> DataSectorZeros;
+
+// Sync, address and mode of a 2336-byte sector that lies at `sectorIndex` of
+// its image: the 16 bytes that make it a 2352-byte sector again. The address
+// is the one that sector 0 of an image has on the disc (00:02:00) plus the
+// index.
+void FrameRestoredHeader(std::uint8_t* header, std::uint64_t sectorIndex);
 
 // Puts the true RIFF size and data length of the finished file into its
 // header. An output that cannot seek keeps the template's sizes.

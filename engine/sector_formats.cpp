@@ -1,3 +1,3 @@
 #include "engine/sector_formats.h"
 
-std::uint8_t TransferBuffer[TransferBufferSize];
+alignas(4096) std::uint8_t TransferBuffer[TransferBufferSize];

@@ -7,6 +7,9 @@
 
 // One raw CD sector of any mode (BIN images, raw track images, DAT sectors).
 inline constexpr std::uint32_t RawSectorSize = 2352;
+// A Mode 2 sector without its sync and header (subheaders, data, EDC).
+inline constexpr std::uint32_t HeaderlessSectorSize = 2336;
+inline constexpr std::uint32_t RestoredHeaderSize = 16;
 // One CIF sector: a raw Mode 2 sector without sync, header and EDC.
 inline constexpr std::uint32_t CifSectorSize = 2332;
 // User data of a Mode 2 Form 2 sector: one Video CD MPEG pack.
@@ -14,9 +17,12 @@ inline constexpr std::uint32_t Form2DataSize = 2324;
 // User data of a Mode 1 sector.
 inline constexpr std::uint32_t Mode1DataSize = 2048;
 inline constexpr std::uint32_t DatHeaderSize = 44;
-// Upper bound of a multi-sector read.
+// Upper bound of a multi-sector block.
 inline constexpr std::uint32_t ChunkLimit = 32705;
-inline constexpr std::uint32_t TransferBufferSize = 32708;
+// The copier reads its input in one request per this many bytes (rounded
+// down to whole blocks), straight into TransferBuffer.
+inline constexpr std::uint32_t ReadWindowSize = 1 << 20;
+inline constexpr std::uint32_t TransferBufferSize = ReadWindowSize;
 
 // Offsets inside a raw Mode 2 sector.
 inline constexpr std::uint32_t SectorAddressOffset = 12;
@@ -50,6 +56,7 @@ inline constexpr std::array<std::uint8_t, DatHeaderSize> DatHeaderTemplate{
 inline constexpr std::uint32_t DatRiffSizeOffset = 4;
 inline constexpr std::uint32_t DatDataLengthOffset = 40;
 
-// Every read of the input fills it from its first byte; every write of a
-// block takes its bytes from its first byte.
+// The read window of the copier: its blocks are views into it, and the
+// outputs are written from it in place. The locator searches its windows
+// from its first byte.
 extern std::uint8_t TransferBuffer[TransferBufferSize];

@@ -4,6 +4,23 @@
 #include "base/run_settings.h"
 #include "engine/sector_formats.h"
 
+namespace {
+
+// A DAT file holds 2352-byte sectors; a 2336-byte sector gets its sync and
+// header back on the way in, any other size has nothing to fill it up with.
+void RequireWholeDatSectors(std::uint32_t read, std::uint32_t chunk, std::int64_t write) {
+  if (read != RawSectorSize && read != HeaderlessSectorSize)
+    Fatal("\nSectors of %u bytes cannot go into a DAT file: it holds sectors of %u bytes, made from sectors of %u or %u "
+          "bytes.\n",
+          read, RawSectorSize, RawSectorSize, HeaderlessSectorSize);
+  if (write != chunk)
+    Fatal("\nWrite sector size %lld cannot be used for a DAT file: its sectors are written whole, %u bytes per block "
+          "read.\n",
+          static_cast<long long>(write), chunk);
+}
+
+}  // namespace
+
 void SetBlockSizes(std::uint32_t sectorSize, BlockRule rule, std::uint32_t defaultWriteSize) {
   const std::int32_t forcedRead = RunSettings.UserReadSize;
   const std::int32_t forcedWrite = RunSettings.UserWriteSize;
@@ -15,6 +32,7 @@ void SetBlockSizes(std::uint32_t sectorSize, BlockRule rule, std::uint32_t defau
   if (write < 1 || write > chunk)
     Fatal("\nWrite sector size %lld is out of range: 1 to %u bytes, the size of one block read.\n",
           static_cast<long long>(write), chunk);
+  if (rule == BlockRule::DatSectors) RequireWholeDatSectors(read, chunk, write);
   RunSettings.ReadSectorSize = read;
   RunSettings.ReadChunkSize = chunk;
   RunSettings.WriteChunkSize = static_cast<std::uint32_t>(write);

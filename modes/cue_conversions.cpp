@@ -30,7 +30,7 @@ void SetTrackBlockSizes(const TrackEntry& row, TrackOutput output) {
   if (output == TrackOutput::MpegStream)
     SetBlockSizes(sectorSize, BlockRule::OneSector, Form2DataSize);
   else
-    SetBlockSizes(sectorSize, BlockRule::WholeSectors, 0);
+    SetBlockSizes(sectorSize, output == TrackOutput::DatFile ? BlockRule::DatSectors : BlockRule::WholeSectors, 0);
 }
 
 // Every selected row's sizes are settled before the first file is created,

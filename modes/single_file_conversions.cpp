@@ -66,7 +66,7 @@ void ConvertMpegToMpeg() {
 
 void ConvertRawToDat() {
   RunSingleFileConversion({RawSource, DatDestination, "Extraction method --> raw2dat\n", NoStreamInRawImage,
-                           [] { SetBlockSizes(RawSectorSize, BlockRule::WholeSectors, 0); }, true});
+                           [] { SetBlockSizes(RawSectorSize, BlockRule::DatSectors, 0); }, true});
 }
 
 void ConvertMpegToDat() {

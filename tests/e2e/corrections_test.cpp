@@ -1,6 +1,8 @@
 // -fix and -nobumper: the initial sequence, dropped blocks and the bumper.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "tests/support/expected.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/run_sorvela.h"
@@ -45,7 +47,7 @@ TEST(FixInitialSequence, PaddedFirstBlockNeedsNoFiller) {
   EXPECT_EQ(run.out, RawMpegOpening(FixSummary) + Searching + "\xFE 0%\r" + Writing + FirstProgress +
                          Completed("out.mpg") + Corrections(0));
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(ReadFile(dir / "out.mpg"), Slice(stream, 0, 3 * 2324));
+  EXPECT_EQ(ReadFile(dir / "out.mpg"), stream);
 }
 
 TEST(FixInitialSequence, OtherFirstBlockGetsTheFillerInFront) {
@@ -56,8 +58,8 @@ TEST(FixInitialSequence, OtherFirstBlockGetsTheFillerInFront) {
   EXPECT_EQ(run.out, RawMpegOpening(FixSummary) + Searching + "\xFE 0%\r" + Writing + FirstProgress +
                          Completed("out.mpg") + InitialLine + Corrections(0));
   const Bytes out = ReadFile(dir / "out.mpg");
-  ASSERT_EQ(out.size(), 9296u + 3 * 2324);
-  EXPECT_EQ(Slice(out, 9296, 3 * 2324), Slice(stream, 0, 3 * 2324));
+  ASSERT_EQ(out.size(), 9296u + 4 * 2324);
+  EXPECT_EQ(Slice(out, 9296, 4 * 2324), stream);
   EXPECT_EQ(Slice(out, 0, 12), (Bytes{0x00, 0x00, 0x01, 0xBA, 0x21, 0x00, 0x01, 0x00, 0x09, 0x80, 0x1B, 0x91}));
 }
 
@@ -72,7 +74,31 @@ TEST(FixPackTest, BrokenBlocksAreDroppedAndTheCopyResumesAtTheNextPack) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, RawMpegOpening(FixSummary) + Searching + "\xFE 0%\r" + Writing + FirstProgress + "\xFE 0%\r" +
                          Completed("out.mpg") + Corrections(1));
-  EXPECT_EQ(ReadFile(dir / "out.mpg"), Concat({MpegStream(3), SystemHeaderBlock(3), MpegStream(3, 5)}));
+  EXPECT_EQ(ReadFile(dir / "out.mpg"), Concat({MpegStream(3), SystemHeaderBlock(3), MpegStream(4, 5)}));
+}
+
+// The copier reads about 1 MiB at a time (445 blocks of 2352 bytes here);
+// broken blocks at the end of one read and the start of the next, and a
+// re-synchronisation across the seam, must give the same bytes as anywhere.
+TEST(FixPackTest, BrokenBlocksAtTheSeamsOfTheInputReads) {
+  ScratchDir dir;
+  const std::set<int> broken{444, 445, 890};
+  Bytes image, whole, expected;
+  for (int i = 0; i < 1000; ++i) {
+    const Bytes pack = broken.contains(i) ? Bytes(2324, 0x00) : MpegPack(i);
+    const Bytes sector = RawSector(i, pack);
+    image.insert(image.end(), sector.begin(), sector.end());
+    whole.insert(whole.end(), pack.begin(), pack.end());
+    if (!broken.contains(i)) expected.insert(expected.end(), pack.begin(), pack.end());
+  }
+  WriteFile(dir / "in.raw", image);
+  ASSERT_EQ(RunSorvela({"-raw2mpg", "in", "out"}, dir.path()).status, 0);
+  EXPECT_EQ(ReadFile(dir / "out.mpg"), whole);  // without -fix every piece
+  RunResult run = RunSorvela({"-raw2mpg", "-fix", "in", "out"}, dir.path());
+  EXPECT_EQ(run.status, 0);
+  // Block 445 lies inside the search that block 444 starts: one correction.
+  EXPECT_TRUE(run.out.ends_with(Completed("out.mpg") + Corrections(2))) << run.out;
+  EXPECT_EQ(ReadFile(dir / "out.mpg"), expected);
 }
 
 TEST(FixPackTest, BrokenBlockWithoutAPackAfterItEndsTheOutput) {
@@ -150,8 +176,10 @@ TEST(NoBumper, CopyStartsAfterTheLastEndCodeWithinReach) {
                                  "- User defined read sector size: 2324 bytes\n"
                                  "- User defined write sector size: 2324 bytes\n") +
                          Searching + "\xFE 0%\r" + Writing + "\r\xFE pre-scanning\r" + FirstProgress +
-                         Completed("out.mpg") + Corrections(0));
+                         Completed("out.mpg") + Corrections(1));
   EXPECT_EQ(run.status, 0);
+  // The 540 bytes behind the last whole piece are a final piece that fails
+  // the pack test (-nobumper switches -fix on): it is dropped and counted.
   EXPECT_EQ(ReadFile(dir / "out.mpg"), movie);
 }
 
@@ -210,8 +238,9 @@ TEST(FixInitialSequence, OnceAppliedEveryLaterTrackGetsTheFiller) {
   EXPECT_EQ(run.status, 0);
   EXPECT_TRUE(run.out.ends_with("\xFE completed. Track(s) written.\n\n" + InitialLine + Corrections(0))) << run.out;
   const Bytes filler = FillerFromProgram();
-  EXPECT_EQ(ReadFile(dir / "clip01.mpg"), Concat({filler, Slice(first, 0, 4 * 2324)}));
-  EXPECT_EQ(ReadFile(dir / "clip02.mpg"), Concat({filler, Slice(second, 0, 5 * 2324)}));
+  // Row 1 ends one sector before row 2 begins; row 2 runs to the image's end.
+  EXPECT_EQ(ReadFile(dir / "clip01.mpg"), Concat({filler, Slice(first, 0, 5 * 2324)}));
+  EXPECT_EQ(ReadFile(dir / "clip02.mpg"), Concat({filler, second}));
 }
 
 TEST(NoBumper, EndCodeBeyondTheTrackLeavesItEmpty) {
@@ -223,7 +252,7 @@ TEST(NoBumper, EndCodeBeyondTheTrackLeavesItEmpty) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(ReadFile(dir / "clip01.mpg"), Bytes{});
   // The pre-scan succeeded once and is not repeated for the next track.
-  EXPECT_EQ(ReadFile(dir / "clip02.mpg"), Slice(second, 0, 5 * 2324));
+  EXPECT_EQ(ReadFile(dir / "clip02.mpg"), second);
   EXPECT_EQ(run.out.find("pre-scanning"), run.out.rfind("pre-scanning"));
 }
 

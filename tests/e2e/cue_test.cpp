@@ -74,10 +74,10 @@ TEST(Cue2Mpg, EachTrackAfterTheFirstIntoItsOwnFile) {
                          TrackSearching(1) + "\xFE 0%\r" + TrackWriting(1) + FirstProgress + TrackSearching(2) +
                          "\xFE 0%\r" + TrackWriting(2) + FirstProgress + TrackSearching(3) + "\xFE 0%\r" + Closing);
   EXPECT_EQ(run.status, 0);
-  // A row ends one sector before the next row starts, and a block needs a
-  // whole sector behind its pack start.
-  EXPECT_EQ(ReadFile(dir / "clip01.mpg"), Slice(disc.first, 0, 3 * 2324));
-  EXPECT_EQ(ReadFile(dir / "clip02.mpg"), Slice(disc.second, 0, 2 * 2324));
+  // A row ends one sector before the next row starts; its last sector gives
+  // its piece too.
+  EXPECT_EQ(ReadFile(dir / "clip01.mpg"), Slice(disc.first, 0, 4 * 2324));
+  EXPECT_EQ(ReadFile(dir / "clip02.mpg"), Slice(disc.second, 0, 3 * 2324));
   EXPECT_EQ(ReadFile(dir / "clip03.mpg"), Bytes{});  // no stream in the track
   EXPECT_FALSE(FileExists(dir / "clip00.mpg"));
 }
@@ -127,7 +127,7 @@ TEST(CueTrackOption, SelectsOneRowUnderTheTemplateName) {
   EXPECT_EQ(ReadFile(dir / "first.raw"), Slice(disc.bin, 0, 21168));
   run = RunSorvela({"-cue2mpg", "-track2", "disc", "second"}, dir.path());
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(ReadFile(dir / "second.mpg"), Slice(disc.second, 0, 2 * 2324));
+  EXPECT_EQ(ReadFile(dir / "second.mpg"), Slice(disc.second, 0, 3 * 2324));
   run = RunSorvela({"-cue2mpg", "-track-1", "disc", "none"}, dir.path());
   EXPECT_TRUE(run.out.ends_with(FourRowDisc::Listing() + "\xFE Track -1 does not exist.\n\n"));
   EXPECT_EQ(run.status, 1);
@@ -154,8 +154,8 @@ TEST(CueSheet, TwoRowsWriteTheOneTrackUnderTheTemplateName) {
   WriteText(dir / "two.cue", "FILE disc.bin BINARY TRACK 1 MODE2/2352 INDEX 1 00:00:00 TRACK 2 MODE2/2352 INDEX 1 00:00:10");
   RunResult run = RunSorvela({"-cue2mpg", "two", "movie"}, dir.path());
   EXPECT_EQ(run.status, 0);
-  // To the end of the image: the last of the row's 12 sectors yields nothing.
-  EXPECT_EQ(ReadFile(dir / "movie.mpg").size(), 11 * 2324u);
+  // To the end of the image: every one of the row's 12 sectors gives its piece.
+  EXPECT_EQ(ReadFile(dir / "movie.mpg").size(), 12 * 2324u);
 }
 
 TEST(CueSheet, FindsTheImageUnderTheNamesOtherSystemsWrite) {
@@ -393,6 +393,12 @@ TEST(CueSizes, RowBlockSmallerThanTheWriteSizeIsRefused) {
       << run.out;
   EXPECT_EQ(run.status, 1);
   EXPECT_FALSE(FileExists(dir / "out.mpg"));
+  run = RunSorvela({"-cue2dat", "disc", "out"}, dir.path());
+  EXPECT_TRUE(run.out.ends_with("\nSectors of 2048 bytes cannot go into a DAT file: it holds sectors of 2352 bytes, "
+                                "made from sectors of 2352 or 2336 bytes.\n"))
+      << run.out;
+  EXPECT_EQ(run.status, 1);
+  EXPECT_FALSE(FileExists(dir / "out.dat"));
   run = RunSorvela({"-cue2raw", "-r2336", "disc", "out"}, dir.path());
   EXPECT_EQ(run.status, 0);
   // Row 1 holds 30 sectors of 2048 bytes: one block of 14 sectors of 2336
@@ -409,7 +415,7 @@ TEST(CueFaults, UnwritableTrackIsReportedAndTheOthersWritten) {
                          TrackSearching(1) + "\xFE 0%\r" + TrackWriting(1) + FirstProgress +
                          "\xFE ERROR: could not write Track 2       \n" + TrackSearching(3) + "\xFE 0%\r" + Closing);
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(ReadFile(dir / "clip01.mpg"), Slice(disc.first, 0, 3 * 2324));
+  EXPECT_EQ(ReadFile(dir / "clip01.mpg"), Slice(disc.first, 0, 4 * 2324));
   EXPECT_TRUE(FileExists(dir / "clip03.mpg"));
 }
 

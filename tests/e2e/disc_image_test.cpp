@@ -361,9 +361,9 @@ TEST(CloneCdImage, EntriesAloneGiveTheTrackStarts) {
 }
 
 // A track of 75 sectors written track by track, every sector a pack: its
-// row holds all 75 and no margin lies behind the last. Enable once a block
-// may end at the row's end (the copier's last piece).
-TEST(NeroImage, DISABLED_TrackAtOnceTrackOfSeventyFiveSectorsGivesEveryPiece) {
+// row holds all 75 and no margin lies behind the last, so the last piece
+// ends exactly at the row's end.
+TEST(NeroImage, TrackAtOnceTrackOfSeventyFiveSectorsGivesEveryPiece) {
   ScratchDir dir;
   const Bytes stream = MpegStream(75);
   Bytes sectors(10 * 2336, 0x00);

@@ -55,6 +55,22 @@ TEST(Faults, FullDiskEndsWithCouldNotBeWrittenNeverCompleted) {
   }
 }
 
+// A file size limit makes writes fail (with SIGXFSZ ignored): through the
+// kernel's copy of whole sectors as through the program's own writes.
+TEST(Faults, FileSizeLimitIsAWriteFailure) {
+  ScratchDir dir;
+  Inputs inputs(dir);
+  const std::vector<std::string> limited{"/bin/bash", "-c", "trap '' XFSZ; ulimit -f 8; exec \"$0\" \"$@\""};
+  for (const Conversion& c : SingleFile) {
+    RunResult run = RunSorvela({c.option, c.input, "out.bin"}, dir.path(), limited);
+    EXPECT_TRUE(run.out.ends_with("\r\nout.bin could not be written.\n")) << c.option << run.out;
+    EXPECT_EQ(run.status, 1) << c.option;
+  }
+  RunResult run = RunSorvela({"-cue2raw", "-track1", "disc", "out.bin"}, dir.path(), limited);
+  EXPECT_NE(run.out.find("\xFE ERROR: could not write Track 1       \n"), std::string::npos) << run.out;
+  EXPECT_EQ(run.status, 1);
+}
+
 TEST(Faults, OutputThatCannotSeekKeepsTheTemplateHeader) {
   ScratchDir dir;
   Inputs inputs(dir);
@@ -160,6 +176,12 @@ TEST(Sizes, SizesThatCannotWorkAreRefusedBeforeAnyOutput) {
       {{"-raw2mpg", "-r-1"}, "Read sector size -1 is out of range: 1 to 32705 bytes."},
       {{"-raw2dat", "-w-5"}, "Write sector size -5 is out of range: 1 to 30576 bytes, the size of one block read."},
       {{"-raw2dat", "-w40000"}, "Write sector size 40000 is out of range: 1 to 30576 bytes, the size of one block read."},
+      {{"-raw2dat", "-r2048"},
+       "Sectors of 2048 bytes cannot go into a DAT file: it holds sectors of 2352 bytes, made from sectors of 2352 or "
+       "2336 bytes."},
+      {{"-raw2dat", "-r2336", "-w2336"},
+       "Write sector size 2336 cannot be used for a DAT file: its sectors are written whole, 32704 bytes per block "
+       "read."},
   };
   for (Case& c : cases) {
     c.args.insert(c.args.end(), {"in.raw", "out"});
@@ -172,23 +194,22 @@ TEST(Sizes, SizesThatCannotWorkAreRefusedBeforeAnyOutput) {
 
 TEST(Sizes, ReadSizesAtTheEndsOfTheRangeAreAccepted) {
   ScratchDir dir;
-  Inputs inputs(dir);
-  const Bytes raw = RawSectorsOf(MpegStream(14), 0);  // 32,928 bytes
+  const Bytes raw = RawSectorsOf(MpegStream(14), 0);  // 32,928 bytes, the stream from byte 24
   WriteFile(dir / "big.raw", raw);
   struct Case {
     std::vector<std::string> args;
-    Bytes copied;  // what follows the DAT header
+    Bytes written;
   } cases[] = {
-      // One block of one 32705-byte sector; the 223 bytes after it are less
-      // than a sector.
-      {{"-raw2dat", "-r32705"}, Slice(raw, 0, 32705)},
-      {{"-raw2dat", "-r1"}, raw},
+      // One block of one 32705-byte sector from the pack start; the next
+      // block's 2324 bytes would pass the end.
+      {{"-raw2mpg", "-r32705"}, Slice(raw, 24, 2324)},
+      {{"-raw2mpg", "-r1", "-w1"}, Slice(raw, 24, raw.size() - 24)},
   };
   for (Case& c : cases) {
     c.args.insert(c.args.end(), {"big.raw", "out"});
     RunResult run = RunSorvela(c.args, dir.path());
     EXPECT_EQ(run.status, 0) << c.args[1] << run.out;
-    EXPECT_EQ(ReadFile(dir / "out.dat"), Concat({DatHeaderFor(44 + c.copied.size()), c.copied})) << c.args[1];
+    EXPECT_EQ(ReadFile(dir / "out.mpg"), c.written) << c.args[1];
   }
 }
 
@@ -199,7 +220,7 @@ TEST(Sizes, FixedSizeConversionsOnlyShowForcedSizes) {
   EXPECT_EQ(run.status, 0);
   EXPECT_NE(run.out.find("- User defined read sector size: -5 bytes\n- User defined write sector size: 99999 bytes\n"),
             std::string::npos);
-  EXPECT_EQ(ReadFile(dir / "out.mpg"), Slice(inputs.stream, 0, 11 * 2324));
+  EXPECT_EQ(ReadFile(dir / "out.mpg"), inputs.stream);
 }
 
 }  // namespace

@@ -117,7 +117,7 @@ TEST(ExistingOutput, EachTrackFileIsReplacedOrKeptOnItsOwn) {
 TEST(ExistingOutput, ReplacedWholeWithItsPermissionBits) {
   ScratchDir dir;
   Inputs inputs(dir);
-  const Bytes expected = Slice(inputs.stream, 0, 19 * 2324);
+  const Bytes expected = inputs.stream;
   // 0662 and 0755 hold bits that the usual creation mask takes away.
   for (mode_t mode : {0600, 0662, 0755}) {
     WriteWithMode(dir / "out.mpg", Bytes(50000, 0x4F), mode);
@@ -141,7 +141,7 @@ TEST(ExistingOutput, SymbolicLinkStaysAndTheFileItLeadsToIsReplaced) {
   std::filesystem::create_symlink("sub/real.mpg", dir / "link.mpg");
   std::filesystem::create_symlink("link.mpg", dir / "chain.mpg");
   std::filesystem::create_symlink("sub/made.mpg", dir / "dangling.mpg");
-  const Bytes expected = Slice(inputs.stream, 0, 19 * 2324);
+  const Bytes expected = inputs.stream;
   for (const char* name : {"link.mpg", "chain.mpg"}) {
     WriteFile(dir / "sub/real.mpg", OldOutput);
     RunResult run = RunSorvela({"-raw2mpg", "in.raw", name}, dir.path());
@@ -166,7 +166,7 @@ TEST(ExistingOutput, TemporaryNameTakenByAnotherFileIsLeftAlone) {
   const std::set<std::string> before = Listing(dir.path());
   RunResult run = RunSorvela({"-raw2mpg", "in.raw", "out"}, dir.path());
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(ReadFile(dir / "out.mpg"), Slice(inputs.stream, 0, 19 * 2324));
+  EXPECT_EQ(ReadFile(dir / "out.mpg"), inputs.stream);
   EXPECT_EQ(ReadFile(dir / ".out.mpg.part"), OldOutput);
   EXPECT_EQ(Listing(dir.path()), before);
 }
@@ -243,7 +243,7 @@ TEST(OutputInPlace, StandardOutputIsWrittenWhereItIs) {
   ScratchDir dir;
   Inputs inputs(dir);
   std::filesystem::create_symlink("/dev/stdout", dir / "stdout.mpg");
-  const std::string data(inputs.stream.begin(), inputs.stream.begin() + 19 * 2324);
+  const std::string data(inputs.stream.begin(), inputs.stream.end());
   RunResult run = RunSorvela({"-raw2mpg", "in.raw", "stdout.mpg"}, dir.path());
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, Opening("RAW track image source --> in.raw", "MPEG destination --> stdout.mpg",

@@ -35,10 +35,10 @@ RunResult Convert(const std::vector<std::string>& args, const ScratchDir& dir) {
 
 // Each movie track: a front margin of 30 empty sectors (no pack start), the
 // stream's sectors, then empty sectors up to the end of the row, whose user
-// data (all zero) follows the stream as whole zero pieces: 43 behind the
-// PAL stream, 194 behind the NTSC stream, which runs to the end of the image.
-const Bytes PalTrack = Concat({Pal, ZeroPieces(43)});
-const Bytes NtscTrack = Concat({Ntsc, ZeroPieces(194)});
+// data (all zero) follows the stream as whole zero pieces: 44 behind the
+// PAL stream, 195 behind the NTSC stream, which runs to the end of the image.
+const Bytes PalTrack = Concat({Pal, ZeroPieces(44)});
+const Bytes NtscTrack = Concat({Ntsc, ZeroPieces(195)});
 
 TEST(SampleDisc, Cue2MpgGivesEachAuthoredStreamBack) {
   ScratchDir dir;
@@ -72,6 +72,29 @@ TEST(SampleDisc, Cue2DatThenDat2MpgEqualsCue2Mpg) {
   EXPECT_EQ(ReadFile(dir / "ntsc.mpg"), NtscTrack);
 }
 
+// The same disc as 2336-byte sectors (sync and header left out), as disc
+// authoring tools write it on request.
+TEST(SampleDisc, Cue2DatOfThe2336ByteImageGivesTheSameDatFiles) {
+  ScratchDir dir;
+  Bytes stripped;
+  for (std::size_t offset = 0; offset < Bin.size(); offset += 2352)
+    stripped.insert(stripped.end(), Bin.begin() + offset + 16, Bin.begin() + offset + 2352);
+  WriteFile(dir / "short.bin", stripped);
+  const Bytes sheetBytes = ReadFile(Sheet);
+  std::string sheet(sheetBytes.begin(), sheetBytes.end());
+  for (std::size_t at; (at = sheet.find("MODE2/2352")) != std::string::npos;) sheet.replace(at, 10, "MODE2/2336");
+  sheet.replace(sheet.find("sample.bin"), 10, "short.bin");
+  WriteText(dir / "short.cue", sheet);
+  Convert({"-cue2dat", Sheet, "long"}, dir);
+  Convert({"-cue2dat", "short.cue", "short"}, dir);
+  for (const char* track : {"01", "02", "03", "04"}) {
+    const std::string name = std::string(track) + ".dat";
+    EXPECT_EQ(ReadFile(dir / ("short" + name)), ReadFile(dir / ("long" + name))) << name;
+  }
+  Convert({"-cue2dat", "-track0", "short.cue", "data"}, dir);
+  EXPECT_EQ(Slice(ReadFile(dir / "data.dat"), 44, Rows[0].end), Slice(Bin, 0, Rows[0].end));
+}
+
 TEST(SampleDisc, Raw2MpgOfATrackImageEqualsCue2Mpg) {
   ScratchDir dir;
   Convert({"-cue2raw", "-track4", Sheet, "ntsc"}, dir);
@@ -79,14 +102,13 @@ TEST(SampleDisc, Raw2MpgOfATrackImageEqualsCue2Mpg) {
   EXPECT_EQ(ReadFile(dir / "ntsc.mpg"), NtscTrack);
 }
 
-TEST(SampleDisc, Mpg2DatThenDat2MpgGivesTheStreamBackButItsLastPiece) {
+TEST(SampleDisc, Mpg2DatThenDat2MpgGivesTheStreamBackWhole) {
   ScratchDir dir;
   Convert({"-mpg2dat", Sample + "/pal.mpg", "pal"}, dir);
   EXPECT_EQ(ReadFile(dir / "pal.dat"), ExpectedMpegDat(Pal));
   Convert({"-dat2mpg", "pal.dat", "back"}, dir);
-  // A block needs a whole sector behind its pack start, and behind the last
-  // data sector's pack lie only the 2324 bytes and the EDC.
-  EXPECT_EQ(ReadFile(dir / "back.mpg"), Slice(Pal, 0, Pal.size() - 2324));
+  // The last data sector gives its piece: its 2324 bytes lie before the end.
+  EXPECT_EQ(ReadFile(dir / "back.mpg"), Pal);
 }
 
 TEST(SampleDisc, FixDropsTheZeroPiecesAndEndsTheCopyThere) {

@@ -32,8 +32,8 @@ TEST(Raw2Mpg, KeepsTheUserDataOfEachSectorAfterTheFirstPack) {
   EXPECT_EQ(run.out, Opening(RawSource, "MPEG destination --> out.mpg", "Extraction method --> raw2mpg") +
                          Searching + "\xFE 0%\r" + Writing + FirstProgress + Completed("out.mpg"));
   EXPECT_EQ(run.status, 0);
-  // The last sector yields nothing: only 2328 bytes follow its pack start.
-  EXPECT_EQ(ReadFile(dir / "out.mpg"), Slice(stream, 0, 9 * 2324));
+  // The last sector gives its piece too: 2328 bytes follow its pack start.
+  EXPECT_EQ(ReadFile(dir / "out.mpg"), stream);
 }
 
 TEST(Raw2Mpg, NoPackStartCodeStopsBeforeAnyOutput) {
@@ -59,15 +59,21 @@ TEST(Raw2Dat, CopiesWholeSectorsBehindAHeaderWithTrueSizes) {
   EXPECT_EQ(ReadFile(dir / "out.dat"), Concat({DatHeaderFor(44 + 20 * 2352), sectors}));
 }
 
-TEST(Raw2Dat, ForcedWriteSizeTakesTheStartOfEachBlock) {
+TEST(Raw2Dat, ForcedWriteSizeThatCutsTheSectorsIsRefused) {
   ScratchDir dir;
   const Bytes sectors = ImageWithLeadingSectors(MpegStream(18));
   WriteFile(dir / "in.raw", sectors);
   RunResult run = RunSorvela({"-raw2dat", "-w100", "in", "out"}, dir.path());
+  EXPECT_EQ(run.out, Opening(RawSource, "VCD DAT destination --> out.dat", "Extraction method --> raw2dat",
+                             "- User defined write sector size: 100 bytes\n") +
+                         "\nWrite sector size 100 cannot be used for a DAT file: its sectors are written whole, 30576 "
+                         "bytes per block read.\n");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_FALSE(FileExists(dir / "out.dat"));
+  // The size of the whole block is the one that works.
+  run = RunSorvela({"-raw2dat", "-w30576", "in", "out"}, dir.path());
   EXPECT_EQ(run.status, 0);
-  const std::size_t size = 44 + 100 + 7 * 2352;
-  EXPECT_EQ(ReadFile(dir / "out.dat"),
-            Concat({DatHeaderFor(size), Slice(sectors, 0, 100), Slice(sectors, 13 * 2352, 7 * 2352)}));
+  EXPECT_EQ(ReadFile(dir / "out.dat"), Concat({DatHeaderFor(44 + sectors.size()), sectors}));
 }
 
 TEST(Cif2Mpg, ReadsCifSectorsWhateverReadSizeIsForced) {
@@ -81,17 +87,18 @@ TEST(Cif2Mpg, ReadsCifSectorsWhateverReadSizeIsForced) {
                              "- User defined write sector size: 2324 bytes\n") +
                          Searching + "\xFE 0%\r" + Writing + FirstProgress + Completed("out.mpg"));
   EXPECT_EQ(run.status, 0);
-  // From the first pack 6 x 2332 - 8 bytes remain: five whole pieces.
-  EXPECT_EQ(ReadFile(dir / "out.mpg"), Slice(stream, 0, 5 * 2324));
+  // From the first pack 6 x 2332 - 8 bytes remain: the last block is cut
+  // there and still holds its whole piece.
+  EXPECT_EQ(ReadFile(dir / "out.mpg"), stream);
 }
 
-TEST(Mpg2Mpg, DropsBytesBeforeTheFirstPackAndAFinalPartPiece) {
+TEST(Mpg2Mpg, DropsBytesBeforeTheFirstPackAndKeepsAFinalPartPiece) {
   ScratchDir dir;
   const Bytes stream = MpegStream(5);
   WriteFile(dir / "in.mpg", Concat({Bytes(777, 0x33), stream, Bytes(1000, 0x44)}));
   RunResult run = RunSorvela({"-mpg2mpg", "in", "out"}, dir.path());
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(ReadFile(dir / "out.mpg"), stream);
+  EXPECT_EQ(ReadFile(dir / "out.mpg"), Concat({stream, Bytes(1000, 0x44)}));
 }
 
 TEST(Mpg2Dat, WrapsEachPieceInANumberedSectorBehindTheLeadIn) {
@@ -103,9 +110,11 @@ TEST(Mpg2Dat, WrapsEachPieceInANumberedSectorBehindTheLeadIn) {
                              "Conversion method --> mpg2dat") +
                          Searching + "\xFE 0%\r" + Writing + FirstProgress + Completed("out.dat"));
   EXPECT_EQ(run.status, 0);
+  // The final 1000 bytes go into one more sector, padded with zeros.
   const Bytes dat = ReadFile(dir / "out.dat");
-  EXPECT_EQ(dat.size(), 44u + (30 + 40) * 2352);
-  EXPECT_EQ(dat, ExpectedMpegDat(stream));
+  EXPECT_EQ(dat.size(), 44u + (30 + 41) * 2352);
+  EXPECT_EQ(dat, ExpectedMpegDat(Concat({stream, Bytes(1000, 0x44)})));
+  EXPECT_EQ(Slice(dat, dat.size() - 2352 + 24, 2328), Concat({Bytes(1000, 0x44), Bytes(1328, 0x00)}));
   // Data sectors 33 and 34 carry 00:08:74 and 00:09:00.
   EXPECT_EQ(Slice(dat, 44 + (30 + 32) * 2352 + 12, 3), (Bytes{0x00, 0x08, 0x74}));
   EXPECT_EQ(Slice(dat, 44 + (30 + 33) * 2352 + 12, 3), (Bytes{0x00, 0x09, 0x00}));
@@ -143,7 +152,8 @@ TEST(Dat2Mpg, TakesTheStreamOutOfTheSectors) {
   RunResult run = RunSorvela({"-dat2mpg", "in", "out"}, dir.path());
   EXPECT_EQ(run.out, DatOpening + Searching + "\xFE 0%\r" + Writing + FirstProgress + Completed("out.mpg"));
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(ReadFile(dir / "out.mpg"), Slice(stream, 0, 7 * 2324));
+  // The last sector gives its piece: its pack and EDC lie before the end.
+  EXPECT_EQ(ReadFile(dir / "out.mpg"), stream);
 }
 
 TEST(Dat2Mpg, RefusesAnInputWithoutTheUpperCaseSignature) {
@@ -178,6 +188,55 @@ TEST(Dat2Mpg, UnwritableOutputIsReportedBeforeTheSignatureIsRead) {
                              "Extraction method --> dat2mpg") +
                          "missing/out.mpg could not be written.\n");
   EXPECT_EQ(run.status, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A stream of whole pieces and a final piece `tail` behind them.
+struct LastPieceCase {
+  Bytes tail;
+  bool fix;
+  bool kept;  // whether the final piece reaches the DAT file
+};
+
+Bytes PaddedToWholePieces(Bytes stream) {
+  stream.resize((stream.size() + 2323) / 2324 * 2324, 0x00);
+  return stream;
+}
+
+TEST(LastPiece, Mpg2DatThenDat2MpgGivesTheStreamBackWithItsPadding) {
+  const Bytes pack = MpegPack(9);
+  const LastPieceCase cases[] = {
+      {{}, false, true},
+      {{0x44}, false, true},
+      {Bytes(2323, 0x44), false, true},
+      {Slice(pack, 0, 1000), false, true},
+      // Under -fix the pack test decides: five bytes with a mark pass; four
+      // bytes, or bytes without one, are a broken block.
+      {Slice(pack, 0, 5), true, true},
+      {Slice(pack, 0, 4), true, false},
+      {Bytes(100, 0x44), true, false},
+  };
+  for (const LastPieceCase& c : cases) {
+    ScratchDir dir;
+    const Bytes stream = MpegStream(4);
+    WriteFile(dir / "in.mpg", Concat({stream, c.tail}));
+    std::vector<std::string> args{"-mpg2dat", "in", "out"};
+    if (c.fix) args.insert(args.begin() + 1, "-fix");
+    RunResult run = RunSorvela(args, dir.path());
+    const std::string message = "tail of " + std::to_string(c.tail.size()) + (c.fix ? " with -fix" : "");
+    ASSERT_EQ(run.status, 0) << message;
+    const Bytes written = c.kept ? Concat({stream, c.tail}) : stream;
+    EXPECT_EQ(ReadFile(dir / "out.dat"), ExpectedMpegDat(written)) << message;
+    if (c.fix) {
+      const std::string count = c.kept ? "0" : "1";
+      EXPECT_TRUE(run.out.ends_with(" " + count + " MPEG block correction(s) applied.\n\n")) << message << run.out;
+    }
+    ASSERT_EQ(RunSorvela({"-dat2mpg", "out.dat", "back"}, dir.path()).status, 0) << message;
+    EXPECT_EQ(ReadFile(dir / "back.mpg"), PaddedToWholePieces(written)) << message;
+  }
 }
 
 }  // namespace

@@ -75,6 +75,8 @@ dat = b"RIFF" + b"\x00" * 40 + raw
 write("conversion_fuzz", "raw2mpg", b"\x00" + raw)
 write("conversion_fuzz", "dat2mpg", b"\x01" + dat)
 write("conversion_fuzz", "mpg2dat", b"\x02" + stream)
+write("conversion_fuzz", "raw2dat", b"\x03" + b"".join(raw[i + 16:i + 2352] for i in range(0, len(raw), 2352)))
+write("conversion_fuzz", "mpg2mpg", b"\x04" + stream + stream[:1000])
 
 
 def be(value, width):

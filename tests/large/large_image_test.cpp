@@ -45,14 +45,14 @@ TEST_F(LargeImage, Cue2MpgListsAndCopiesTheTrackBeyondFourGibibytes) {
             std::string::npos)
       << run.out;
   // The last sector of the image yields nothing.
-  EXPECT_EQ(ReadFile(dir_ / "movie.mpg"), Slice(stream_, 0, (TrackSectors - 1) * 2324));
+  EXPECT_EQ(ReadFile(dir_ / "movie.mpg"), stream_);
 }
 
 TEST_F(LargeImage, Raw2MpgSearchesPastFourGibibytes) {
   RunResult run = RunSorvela({"-raw2mpg", "big.bin", "movie"}, dir_.path(), {}, LargeRunLimit);
   EXPECT_EQ(run.status, 0);
   EXPECT_NE(run.out.find("\xFE 99%\r"), std::string::npos);
-  EXPECT_EQ(ReadFile(dir_ / "movie.mpg"), Slice(stream_, 0, (TrackSectors - 1) * 2324));
+  EXPECT_EQ(ReadFile(dir_ / "movie.mpg"), stream_);
 }
 
 TEST(LargeImageCleanup, ScratchFilesAreRemoved) {

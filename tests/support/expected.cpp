@@ -27,15 +27,17 @@ Bytes DatHeaderFor(std::size_t fileSize) {
 }
 
 Bytes ExpectedMpegDat(const Bytes& stream) {
-  const std::size_t sectors = 30 + stream.size() / 2324;
+  const std::size_t sectors = 30 + (stream.size() + 2323) / 2324;
   Bytes dat = DatHeaderFor(44 + sectors * 2352);
   int frames = 8 * 75 + 12;
   for (int k = 0; k < 30; ++k) {
     Bytes sector = RawSector(frames++, Bytes(2324, 0), {0x01, 0x00, 0x60, 0x00}, {0xAF, 0x2B, 0x17, 0xD8});
     dat.insert(dat.end(), sector.begin(), sector.end());
   }
-  for (std::size_t offset = 0; offset + 2324 <= stream.size(); offset += 2324) {
-    Bytes sector = RawSector(frames++, Slice(stream, offset, 2324));
+  for (std::size_t offset = 0; offset < stream.size(); offset += 2324) {
+    Bytes piece = Slice(stream, offset, 2324);
+    piece.resize(2324, 0x00);
+    Bytes sector = RawSector(frames++, piece);
     dat.insert(dat.end(), sector.begin(), sector.end());
   }
   return dat;

@@ -19,6 +19,6 @@ std::string Completed(const std::string& output);
 // with the true RIFF size and data length.
 Bytes DatHeaderFor(std::size_t fileSize);
 
-// Header, 30 lead-in sectors and one data sector per 2324 bytes of `stream`:
-// what mpg2dat must write.
+// Header, 30 lead-in sectors and one data sector per 2324 bytes of `stream`,
+// a final shorter piece padded with zeros: what mpg2dat must write.
 Bytes ExpectedMpegDat(const Bytes& stream);
