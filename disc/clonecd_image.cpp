@@ -15,6 +15,7 @@
 #include "base/run_settings.h"
 #include "disc/image_layout.h"
 #include "disc/track_table.h"
+#include "engine/sector_formats.h"
 
 namespace {
 
@@ -23,7 +24,6 @@ using ll = long long;
 // A control file of 99 tracks is some 20 KiB of text.
 constexpr std::size_t MaxControlFileSize = 1 << 20;
 constexpr std::size_t SniffSize = 64 * 1024;
-constexpr std::int64_t RawSectorSize = 2352;
 constexpr std::uint64_t SubchannelSize = 96;  // bytes of the .sub per sector
 constexpr std::int64_t MaxEntrySection = 999;
 constexpr std::int64_t MaxTrack = 99;
@@ -315,7 +315,8 @@ void MakeRows(const Disc& disc, const LayoutRefusal& refuse) {
   }
   for (std::size_t i = 0; i < starts.size(); ++i) {
     const std::int64_t end = i + 1 < starts.size() ? starts[i + 1] - 1 : disc.leadOut;
-    AppendImageRow(refuse, starts[i], RawSectorSize, starts[i] * RawSectorSize, end * RawSectorSize);
+    AppendImageRow(refuse, starts[i], static_cast<std::int32_t>(RawSectorSize), starts[i] * RawSectorSize,
+                   end * RawSectorSize);
   }
   if (RunSettings.TrackCount < 1) refuse("one row only: no track follows the first");
 }

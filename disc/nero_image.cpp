@@ -12,6 +12,7 @@
 #include "base/run_settings.h"
 #include "disc/image_layout.h"
 #include "disc/track_table.h"
+#include "engine/sector_formats.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ std::uint64_t BigEndian(ByteSpan bytes, std::size_t at, std::size_t width) {
 }
 
 struct Footer {
-  std::size_t size = 0;  // 12 for NER5, 8 for NERO
+  std::uint64_t start = 0;  // where its 12 (NER5) or 8 (NERO) bytes begin
   std::uint64_t chunkOffset = 0;
 };
 
@@ -44,8 +45,8 @@ std::optional<Footer> ReadFooter(ByteStream& stream) {
   stream.Seek(fileSize - have);
   if (have < 8 || stream.Read(tail.data() + tail.size() - have, have) != have) return std::nullopt;
   // NER5 first: in a NERO file the bytes before the footer are END!'s zero length.
-  if (have == 12 && std::memcmp(tail.data(), "NER5", 4) == 0) return Footer{12, BigEndian(tail, 4, 8)};
-  if (std::memcmp(tail.data() + 4, "NERO", 4) == 0) return Footer{8, BigEndian(tail, 8, 4)};
+  if (have == 12 && std::memcmp(tail.data(), "NER5", 4) == 0) return Footer{fileSize - 12, BigEndian(tail, 4, 8)};
+  if (std::memcmp(tail.data() + 4, "NERO", 4) == 0) return Footer{fileSize - 8, BigEndian(tail, 8, 4)};
   return std::nullopt;
 }
 
@@ -66,10 +67,9 @@ std::optional<int> FromBcd(std::uint8_t byte) {
 }
 
 bool HasSyncAt(std::uint64_t offset) {
-  static constexpr std::uint8_t Sync[12] = {0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00};
-  std::uint8_t bytes[12];
+  std::array<std::uint8_t, SyncPattern.size()> bytes;
   InputStream.Seek(offset);
-  return InputStream.Read(bytes, sizeof bytes) == sizeof bytes && std::memcmp(bytes, Sync, sizeof Sync) == 0;
+  return InputStream.Read(bytes.data(), bytes.size()) == bytes.size() && bytes == SyncPattern;
 }
 
 // A chunk id as it may be printed: bytes outside printable ASCII become '?'.
@@ -283,7 +283,8 @@ void NeroLayout::ReadTrackAtOnce(const std::string& id, ByteSpan body) {
 }
 
 std::int32_t NeroLayout::ReadableSize(int track, std::int32_t size) const {
-  if (size != 2352 && size != 2336) refuse_("track %d has %d-byte sectors; only 2352 and 2336 are read", track, size);
+  if (size != static_cast<std::int32_t>(RawSectorSize) && size != static_cast<std::int32_t>(HeaderlessSectorSize))
+    refuse_("track %d has %d-byte sectors; only 2352 and 2336 are read", track, size);
   return size;
 }
 
@@ -292,7 +293,9 @@ std::int32_t NeroLayout::ReadableSize(int track, std::int32_t size) const {
 // length divides by 2352 and the track begins with the sync pattern.
 std::int32_t NeroLayout::TrackAtOnceSize(int track, std::uint8_t mode, std::uint64_t offset,
                                          std::uint64_t length) const {
-  if (mode == 0x06) return length % 2352 == 0 && HasSyncAt(offset) ? 2352 : 2336;
+  if (mode == 0x06)
+    return static_cast<std::int32_t>(length % RawSectorSize == 0 && HasSyncAt(offset) ? RawSectorSize
+                                                                                      : HeaderlessSectorSize);
   const std::int32_t size = SectorSizeOfMode(mode);
   if (size == 0) refuse_("track %d has the unknown mode code 0x%02x", track, mode);
   return ReadableSize(track, size);
@@ -355,10 +358,9 @@ bool EndsInNeroFooter(ByteStream& stream) { return ReadFooter(stream).has_value(
 
 void ReadNeroImage() {
   const LayoutRefusal refuse("Nero image", RunSettings.InputName);
-  const std::uint64_t fileSize = InputStream.SeekToEnd();
   const std::optional<Footer> footer = ReadFooter(InputStream);
   if (!footer) refuse("no Nero footer at the end of the file");
-  const std::uint64_t footerStart = fileSize - footer->size;
+  const std::uint64_t footerStart = footer->start;
   const std::uint64_t chunkOffset = footer->chunkOffset;
   if (chunkOffset == 0) refuse("the footer places the chunks at offset 0, before any sector data");
   if (chunkOffset > footerStart || footerStart - chunkOffset < 8)

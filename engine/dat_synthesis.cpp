@@ -14,13 +14,18 @@ using Sector = std::array<std::uint8_t, RawSectorSize>;
 // two-second lead-in.
 constexpr std::uint64_t DiscAddressOfImageStart = 150;
 
-// Sync, address, mode and subheaders: the first 24 bytes of a sector.
-void FrameSectorHeader(std::uint8_t* header, const SectorAddress& address, const std::array<std::uint8_t, 8>& subheader) {
+// Sync, address and mode: the first 16 bytes of a Mode 2 sector.
+void FrameSyncAndAddress(std::uint8_t* header, const SectorAddress& address) {
   std::copy(SyncPattern.begin(), SyncPattern.end(), header);
   header[SectorAddressOffset] = ToBcd(address.Minute);
   header[SectorAddressOffset + 1] = ToBcd(address.Second);
   header[SectorAddressOffset + 2] = ToBcd(address.Frame);
   header[SectorModeOffset] = 0x02;
+}
+
+// Sync, address, mode and subheaders: the first 24 bytes of a sector.
+void FrameSectorHeader(std::uint8_t* header, const SectorAddress& address, const std::array<std::uint8_t, 8>& subheader) {
+  FrameSyncAndAddress(header, address);
   std::copy(subheader.begin(), subheader.end(), header + SubheaderOffset);
 }
 
@@ -68,11 +73,9 @@ void FrameDataSectorHeader(std::uint8_t* header, SectorAddress& address) {
 
 void FrameRestoredHeader(std::uint8_t* header, std::uint64_t sectorIndex) {
   const std::uint64_t frames = sectorIndex + DiscAddressOfImageStart;
-  std::copy(SyncPattern.begin(), SyncPattern.end(), header);
-  header[SectorAddressOffset] = ToBcd(static_cast<std::uint8_t>(frames / (60 * 75) % 100));
-  header[SectorAddressOffset + 1] = ToBcd(static_cast<std::uint8_t>(frames / 75 % 60));
-  header[SectorAddressOffset + 2] = ToBcd(static_cast<std::uint8_t>(frames % 75));
-  header[SectorModeOffset] = 0x02;
+  const SectorAddress address{static_cast<std::uint8_t>(frames / (60 * 75) % 100),
+                              static_cast<std::uint8_t>(frames / 75 % 60), static_cast<std::uint8_t>(frames % 75)};
+  FrameSyncAndAddress(header, address);
 }
 
 void PatchDatHeaderSizes() {

@@ -11,8 +11,8 @@
 #include "engine/sector_formats.h"
 #include "modes/block_sizes.h"
 #include "modes/driver_steps.h"
-#include "modes/settings_summary.h"
 #include "modes/drivers.h"
+#include "modes/settings_summary.h"
 
 namespace {
 

@@ -9,14 +9,6 @@
 
 namespace {
 
-const std::string Heading = " Track #     mm:ss.ff     Sector Size          LBA Start        LBA End    \n";
-
-std::string Row(int row, const char* time, int size, long start, long end) {
-  char line[128];
-  std::snprintf(line, sizeof line, "    %d        %s     %.4d bytes/sector    %9ld      %9ld\n", row, time, size, start,
-                end);
-  return line;
-}
 
 std::string CueOpening(const std::string& destination, const std::string& method, const std::string& sheet = "disc.cue") {
   return Banner + "CUE source --> " + sheet + "\n" + destination + "\nExtraction method --> " + method + "\n";
@@ -46,8 +38,8 @@ struct FourRowDisc {
               "  TRACK 04 MODE2/2352\n    INDEX 01 00:00:19\n");
   }
   static std::string Listing() {
-    return Heading + Row(0, "00:00.00", 2352, 0, 21168) + Row(1, "00:00.10", 2352, 23520, 32928) +
-           Row(2, "00:00.15", 2352, 35280, 42336) + Row(3, "00:00.19", 2352, 44688, 51744) + "\n";
+    return ListingHeading + ListingRow(0, "00:00.00", 2352, 0, 21168) + ListingRow(1, "00:00.10", 2352, 23520, 32928) +
+           ListingRow(2, "00:00.15", 2352, 35280, 42336) + ListingRow(3, "00:00.19", 2352, 44688, 51744) + "\n";
   }
 };
 
@@ -60,8 +52,8 @@ TEST(CueListing, TwoTrackVideoCdSheet) {
             "  TRACK 02 MODE2/2352\r\n    INDEX 01 00:08:71\r\n");
   RunResult run = RunSorvela({"-cue2mpg", "-track5", "movie", "disc"}, dir.path());
   EXPECT_EQ(run.out, CueOpening("MPEG destination --> disc.mpg", "cue2mpg", "movie.cue") +
-                         "- Selected track #5\n\n" + Heading + Row(0, "00:00.00", 2352, 0, 1575840) +
-                         Row(1, "00:08.71", 2352, 1578192, 23520000) + "\n\xFE Track 5 does not exist.\n\n");
+                         "- Selected track #5\n\n" + ListingHeading + ListingRow(0, "00:00.00", 2352, 0, 1575840) +
+                         ListingRow(1, "00:08.71", 2352, 1578192, 23520000) + "\n\xFE Track 5 does not exist.\n\n");
   EXPECT_EQ(run.status, 1);
   EXPECT_FALSE(FileExists(dir / "disc.mpg"));
 }
@@ -140,8 +132,8 @@ TEST(CueSheet, IndexZeroAndOneLinesMakeRowsOfTheirOwn) {
             "REM two index lines for track 2\nFILE \"disc.bin\" BINARY\n TRACK 01 MODE2/2352\n  INDEX 01 00:00:00\n"
             " TRACK 02 MODE2/2352\n  INDEX 00 00:00:08\n  INDEX 01 00:00:10\n");
   RunResult run = RunSorvela({"-cue2raw", "pregap", "t"}, dir.path());
-  EXPECT_NE(run.out.find(Heading + Row(0, "00:00.00", 2352, 0, 7 * 2352) + Row(1, "00:00.08", 2352, 8 * 2352, 9 * 2352) +
-                         Row(2, "00:00.10", 2352, 10 * 2352, 22 * 2352) + "\n"),
+  EXPECT_NE(run.out.find(ListingHeading + ListingRow(0, "00:00.00", 2352, 0, 7 * 2352) + ListingRow(1, "00:00.08", 2352, 8 * 2352, 9 * 2352) +
+                         ListingRow(2, "00:00.10", 2352, 10 * 2352, 22 * 2352) + "\n"),
             std::string::npos)
       << run.out;
   EXPECT_EQ(ReadFile(dir / "t01.raw"), Slice(disc.bin, 8 * 2352, 2352));
@@ -206,8 +198,8 @@ TEST(CueSheet, RowEndsBeyondTheImageAreLimitedWithOneWarning) {
   RunResult run = RunSorvela({"-cue2raw", "-track9", "far", "t"}, dir.path());
   EXPECT_EQ(run.out, CueOpening("RAW image destination --> t.raw", "cue2raw", "far.cue") +
                          "\n** BIN size does not match size expected in CUE file. **\n\n" + "- Selected track #9\n\n" +
-                         Heading + Row(0, "00:00.00", 2352, 0, 51744) + Row(1, "01:00.00", 2352, 4500 * 2352, 51744) +
-                         Row(2, "02:00.00", 2352, 9000 * 2352, 51744) + Row(3, "00:00.00", 2352, 0, 51744) + "\n" +
+                         ListingHeading + ListingRow(0, "00:00.00", 2352, 0, 51744) + ListingRow(1, "01:00.00", 2352, 4500 * 2352, 51744) +
+                         ListingRow(2, "02:00.00", 2352, 9000 * 2352, 51744) + ListingRow(3, "00:00.00", 2352, 0, 51744) + "\n" +
                          "\xFE Track 9 does not exist.\n\n");
 }
 
@@ -225,8 +217,8 @@ TEST(CueSheet, SizeWarningOnlyForARowEndBeyondTheImage) {
     WriteText(dir / "end.cue", std::string("FILE disc.bin BINARY\nTRACK 1 MODE2/2352\nINDEX 1 00:00:00\n") +
                                    "TRACK 2 MODE2/2352\nINDEX 1 " + c.nextIndex + "\n");
     RunResult run = RunSorvela({"-cue2raw", "-track0", "end", "t"}, dir.path());
-    EXPECT_NE(run.out.find("cue2raw\n" + c.warning + "- Selected track #0\n\n" + Heading +
-                           Row(0, "00:00.00", 2352, 0, 51744)),
+    EXPECT_NE(run.out.find("cue2raw\n" + c.warning + "- Selected track #0\n\n" + ListingHeading +
+                           ListingRow(0, "00:00.00", 2352, 0, 51744)),
               std::string::npos)
         << run.out;
     EXPECT_EQ(run.status, 0);
@@ -291,7 +283,7 @@ TEST(CueMode1, Cue2MpgWritesTheUserDataOfEachSector) {
   EXPECT_EQ(run.out, CueOpening("MPEG destination --> movie.mpg", "cue2mpg", "m1.cue") +
                          "- Mode 1 detected: -fix option automatically disabled.\n"
                          "- User defined read sector size: 2048 bytes\n- User defined write sector size: 2048 bytes\n\n" +
-                         Heading + Row(0, "00:00.00", 2048, 0, 0) + Row(1, "00:01.00", 2048, 0, end) + "\n" +
+                         ListingHeading + ListingRow(0, "00:00.00", 2048, 0, 0) + ListingRow(1, "00:01.00", 2048, 0, end) + "\n" +
                          TrackSearching(1) + "\xFE 0%\r" + TrackWriting(1) + FirstProgress + Closing);
   EXPECT_EQ(run.status, 0);
   // From the first pack to the end of the last whole sector, 2048 at a time.
@@ -302,7 +294,7 @@ TEST(CueMode1, Cue2MpgWritesTheUserDataOfEachSector) {
   WriteFile(dir / "other.bin", Bytes(10 * 2048, 0x55));
   WriteText(dir / "later.cue", "FILE other.bin BINARY\nFILE m1.bin BINARY\n  TRACK 01 MODE1/2048\n    INDEX 01 00:00:00\n");
   run = RunSorvela({"-cue2mpg", "later", "later"}, dir.path());
-  EXPECT_NE(run.out.find(Heading + " FILE \"m1.bin\"\n" + Row(0, "00:00.00", 2048, 0, 0) + Row(1, "00:01.00", 2048, 0, end)),
+  EXPECT_NE(run.out.find(ListingHeading + " FILE \"m1.bin\"\n" + ListingRow(0, "00:00.00", 2048, 0, 0) + ListingRow(1, "00:01.00", 2048, 0, end)),
             std::string::npos)
       << run.out;
   EXPECT_EQ(ReadFile(dir / "later.mpg"), expected);
@@ -376,8 +368,8 @@ TEST(CueSheet, AudioAndOtherModeTextsGiveTheirSectorSizes) {
                                      "TRACK 2 CDI/2336" + end + "INDEX 1 00:00:01" + end + "TRACK 3 MODE2/2352" + end +
                                      "INDEX 1 00:00:02" + end);
     RunResult run = RunSorvela({"-cue2raw", "-track7", "modes", "t"}, dir.path());
-    EXPECT_NE(run.out.find(Row(0, "00:00.00", 2352, 0, 0) + Row(1, "00:00.01", 2336, 2336, 2336) +
-                           Row(2, "00:00.02", 2352, 4704, 51744)),
+    EXPECT_NE(run.out.find(ListingRow(0, "00:00.00", 2352, 0, 0) + ListingRow(1, "00:00.01", 2336, 2336, 2336) +
+                           ListingRow(2, "00:00.02", 2352, 4704, 51744)),
               std::string::npos)
         << run.out;
   }

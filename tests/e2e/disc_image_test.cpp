@@ -24,14 +24,6 @@ const Bytes Ntsc = ReadFile(Sample + "/ntsc.mpg");
 // The sample's tracks: the data track, then two movies behind two-second pregaps.
 const std::vector<DiscTrack> SampleTracks{{0, 0, 300}, {300, 450, 747}, {747, 897, 1345}};
 
-const std::string Heading = " Track #     mm:ss.ff     Sector Size          LBA Start        LBA End    \n";
-
-std::string Row(int row, const char* time, int size, long start, long end) {
-  char line[128];
-  std::snprintf(line, sizeof line, "    %d        %s     %.4d bytes/sector    %9ld      %9ld\n", row, time, size, start,
-                end);
-  return line;
-}
 
 std::string Opening(const std::string& input) {
   return Banner + "CUE source --> " + input + "\nMPEG destination --> out.mpg\nExtraction method --> cue2mpg\n";
@@ -57,7 +49,7 @@ std::vector<std::string> FilesIn(const ScratchDir& dir) {
 
 // The listing a run prints, from its heading to the blank line after the rows.
 std::string ListingOf(const std::string& out) {
-  const std::size_t start = out.find(Heading);
+  const std::size_t start = out.find(ListingHeading);
   if (start == std::string::npos) return {};
   return out.substr(start, out.find("\n\n", start) + 2 - start);
 }
@@ -72,9 +64,9 @@ struct SampleLayout {
 
 // The disc-at-once image holds the 150 sectors before sector 0, so its rows
 // lie 352800 bytes further in; each main row runs to its track's end.
-const std::string DaoListing = Heading + Row(0, "00:00.00", 2352, 352800, 1058400) +
-                               Row(1, "00:04.00", 2352, 1058400, 1411200) + Row(2, "00:06.00", 2352, 1411200, 2109744) +
-                               Row(3, "00:09.72", 2352, 2109744, 2462544) + Row(4, "00:11.72", 2352, 2462544, 3516240) +
+const std::string DaoListing = ListingHeading + ListingRow(0, "00:00.00", 2352, 352800, 1058400) +
+                               ListingRow(1, "00:04.00", 2352, 1058400, 1411200) + ListingRow(2, "00:06.00", 2352, 1411200, 2109744) +
+                               ListingRow(3, "00:09.72", 2352, 2109744, 2462544) + ListingRow(4, "00:11.72", 2352, 2462544, 3516240) +
                                "\n";
 
 const std::vector<SampleLayout> SampleLayouts{
@@ -88,8 +80,8 @@ const std::vector<SampleLayout> SampleLayouts{
     // the image is told by its footer, whatever its name.
     {"NeroTrackAtOnce2336",
      [](const ScratchDir& dir) { WriteFile(dir / "tao.cue", NeroTaoImageOf(Bin, SampleTracks)); }, "tao",
-     Heading + Row(0, "00:00.00", 2336, 0, 700800) + Row(1, "00:06.00", 2336, 700800, 1394592) +
-         Row(2, "00:11.72", 2336, 1394592, 2441120) + "\n",
+     ListingHeading + ListingRow(0, "00:00.00", 2336, 0, 700800) + ListingRow(1, "00:06.00", 2336, 700800, 1394592) +
+         ListingRow(2, "00:11.72", 2336, 1394592, 2441120) + "\n",
      {{"out01.mpg", &Pal}, {"out02.mpg", &Ntsc}}},
     // The rows of the sheet over the same image, byte for byte.
     {"CloneCd",
@@ -98,9 +90,9 @@ const std::vector<SampleLayout> SampleLayouts{
        WriteFile(dir / "disc.img", Bin);
      },
      "disc.ccd",
-     Heading + Row(0, "00:00.00", 2352, 0, 703248) + Row(1, "00:04.00", 2352, 705600, 1056048) +
-         Row(2, "00:06.00", 2352, 1058400, 1754592) + Row(3, "00:09.72", 2352, 1756944, 2107392) +
-         Row(4, "00:11.72", 2352, 2109744, 3163440) + "\n",
+     ListingHeading + ListingRow(0, "00:00.00", 2352, 0, 703248) + ListingRow(1, "00:04.00", 2352, 705600, 1056048) +
+         ListingRow(2, "00:06.00", 2352, 1058400, 1754592) + ListingRow(3, "00:09.72", 2352, 1756944, 2107392) +
+         ListingRow(4, "00:11.72", 2352, 2109744, 3163440) + "\n",
      {{"out02.mpg", &Pal}, {"out04.mpg", &Ntsc}}},
     {"CloneCdInCapitals",
      [](const ScratchDir& dir) {
@@ -203,9 +195,9 @@ TEST(NeroImage, ImageWrittenByVcdimagerGivesTheStreamsBack) {
   ASSERT_EQ(std::system(build.c_str()), 0);
   RunResult run = RunSorvela({"-cue2mpg", "-fix", "vcd.nrg", "out"}, dir.path());
   EXPECT_EQ(run.status, 0) << run.out;
-  EXPECT_EQ(ListingOf(run.out), Heading + Row(0, "00:00.00", 2336, 0, 700800) +
-                                    Row(1, "00:06.00", 2336, 700800, 1394592) +
-                                    Row(2, "00:11.72", 2336, 1394592, 2441120) + "\n");
+  EXPECT_EQ(ListingOf(run.out), ListingHeading + ListingRow(0, "00:00.00", 2336, 0, 700800) +
+                                    ListingRow(1, "00:06.00", 2336, 700800, 1394592) +
+                                    ListingRow(2, "00:11.72", 2336, 1394592, 2441120) + "\n");
   EXPECT_EQ(ReadFile(dir / "out01.mpg"), Pal);
   EXPECT_EQ(ReadFile(dir / "out02.mpg"), Ntsc);
 }
@@ -253,11 +245,11 @@ TEST(NeroImage, TrackAtOnceSuperVideoCdListsItsFiveTracks) {
   ASSERT_EQ(image.size(), 2630472u);
   WriteFile(dir / "videocd.nrg", image);
   RunResult run = ListRows("videocd.nrg", dir);
-  EXPECT_EQ(run.out, ListedThenStopped("videocd.nrg", Heading + Row(0, "00:00.00", 2336, 0, 1579136) +
-                                                          Row(1, "00:11.01", 2336, 1579136, 1754336) +
-                                                          Row(2, "00:14.01", 2336, 1754336, 1929536) +
-                                                          Row(3, "00:17.01", 2336, 1929536, 2104736) +
-                                                          Row(4, "00:20.01", 2336, 2104736, 2630336) + "\n"));
+  EXPECT_EQ(run.out, ListedThenStopped("videocd.nrg", ListingHeading + ListingRow(0, "00:00.00", 2336, 0, 1579136) +
+                                                          ListingRow(1, "00:11.01", 2336, 1579136, 1754336) +
+                                                          ListingRow(2, "00:14.01", 2336, 1754336, 1929536) +
+                                                          ListingRow(3, "00:17.01", 2336, 1929536, 2104736) +
+                                                          ListingRow(4, "00:20.01", 2336, 2104736, 2630336) + "\n"));
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(FilesIn(dir), std::vector<std::string>{"videocd.nrg"});
 }
@@ -276,9 +268,9 @@ TEST(NeroImage, DiscAtOnceAudioDiscListsPregapAndTracks) {
   ASSERT_EQ(Slice(image, image.size() - 12, 12), Hex("4E455235 00000000001038C0"));
   WriteFile(dir / "p1.nrg", image);
   RunResult run = ListRows("p1.nrg", dir);
-  EXPECT_EQ(run.out, ListedThenStopped("p1.nrg", Heading + Row(0, "00:02.00", 2352, 705600, 882000) +
-                                                     Row(1, "00:03.00", 2352, 882000, 1058400) +
-                                                     Row(2, "00:04.00", 2352, 1058400, 1063104) + "\n"));
+  EXPECT_EQ(run.out, ListedThenStopped("p1.nrg", ListingHeading + ListingRow(0, "00:02.00", 2352, 705600, 882000) +
+                                                     ListingRow(1, "00:03.00", 2352, 882000, 1058400) +
+                                                     ListingRow(2, "00:04.00", 2352, 1058400, 1063104) + "\n"));
   EXPECT_EQ(run.status, 1);
 }
 
@@ -294,8 +286,8 @@ TEST(NeroImage, TrackAtOnceModeSixTellsRawFromHeaderlessSectors) {
                                          Concat({NeroChunk("ETN2", TaoBody(tracks, 8)), NeroChunk("END!", {})}),
                                          NeroFooter::V2));
   RunResult run = ListRows("mixed.nrg", dir);
-  EXPECT_EQ(ListingOf(run.out), Heading + Row(0, "00:00.00", 2352, 0, 4704) + Row(1, "00:02.02", 2336, 4704, 348096) +
-                                    Row(2, "00:05.74", 2336, 348096, 352768) + "\n");
+  EXPECT_EQ(ListingOf(run.out), ListingHeading + ListingRow(0, "00:00.00", 2352, 0, 4704) + ListingRow(1, "00:02.02", 2336, 4704, 348096) +
+                                    ListingRow(2, "00:05.74", 2336, 348096, 352768) + "\n");
 }
 
 // A track-at-once start field is either the track's sector in the file or
@@ -308,8 +300,8 @@ TEST(NeroImage, TrackAtOnceStartFieldOfNeitherKindIsReported) {
                                         NeroFooter::V1));
   RunResult run = ListRows("disc.nrg", dir);
   EXPECT_EQ(run.out, Opening("disc.nrg") + "\n** disc.nrg: track 2 gives its start as sector 7; it is read at sector 160. **\n\n" +
-                         "- Selected track #9\n\n" + Heading + Row(0, "00:00.00", 2336, 0, 23360) +
-                         Row(1, "00:02.10", 2336, 23360, 46720) + "\n\xFE Track 9 does not exist.\n\n");
+                         "- Selected track #9\n\n" + ListingHeading + ListingRow(0, "00:00.00", 2336, 0, 23360) +
+                         ListingRow(1, "00:02.10", 2336, 23360, 46720) + "\n\xFE Track 9 does not exist.\n\n");
   EXPECT_EQ(run.status, 1);
 }
 
@@ -338,13 +330,13 @@ TEST(CloneCdImage, WorkedControlFileListsTheRowsOfItsSheet) {
   WriteFile(dir / "vcd2.img", Bytes(7556976, 0x00));
   WriteFile(dir / "vcd2.sub", Bytes(308448, 0x00));
   RunResult run = ListRows("vcd2.ccd", dir);
-  EXPECT_EQ(run.out, ListedThenStopped("vcd2.ccd", Heading + Row(0, "00:00.00", 2352, 0, 703248) +
-                                                       Row(1, "00:04.00", 2352, 705600, 1056048) +
-                                                       Row(2, "00:06.00", 2352, 1058400, 1754592) +
-                                                       Row(3, "00:09.72", 2352, 1756944, 2107392) +
-                                                       Row(4, "00:11.72", 2352, 2109744, 5797680) +
-                                                       Row(5, "00:32.66", 2352, 5800032, 6150480) +
-                                                       Row(6, "00:34.66", 2352, 6152832, 7556976) + "\n"));
+  EXPECT_EQ(run.out, ListedThenStopped("vcd2.ccd", ListingHeading + ListingRow(0, "00:00.00", 2352, 0, 703248) +
+                                                       ListingRow(1, "00:04.00", 2352, 705600, 1056048) +
+                                                       ListingRow(2, "00:06.00", 2352, 1058400, 1754592) +
+                                                       ListingRow(3, "00:09.72", 2352, 1756944, 2107392) +
+                                                       ListingRow(4, "00:11.72", 2352, 2109744, 5797680) +
+                                                       ListingRow(5, "00:32.66", 2352, 5800032, 6150480) +
+                                                       ListingRow(6, "00:34.66", 2352, 6152832, 7556976) + "\n"));
   EXPECT_EQ(run.status, 1);
 }
 
@@ -356,8 +348,8 @@ TEST(CloneCdImage, EntriesAloneGiveTheTrackStarts) {
   WriteText(dir / "disc.ccd", text.substr(0, text.find("[TRACK 1]")));
   WriteFile(dir / "disc.img", Bytes(20 * 2352, 0x00));
   RunResult run = ListRows("disc.ccd", dir);
-  EXPECT_EQ(run.out, ListedThenStopped("disc.ccd", Heading + Row(0, "00:00.00", 2352, 0, 21168) +
-                                                       Row(1, "00:00.10", 2352, 23520, 47040) + "\n"));
+  EXPECT_EQ(run.out, ListedThenStopped("disc.ccd", ListingHeading + ListingRow(0, "00:00.00", 2352, 0, 21168) +
+                                                       ListingRow(1, "00:00.10", 2352, 23520, 47040) + "\n"));
 }
 
 // A track of 75 sectors written track by track, every sector a pack: its
@@ -375,8 +367,8 @@ TEST(NeroImage, TrackAtOnceTrackOfSeventyFiveSectorsGivesEveryPiece) {
   WriteFile(dir / "tao.nrg",
             NeroImage(sectors, Concat({NeroChunk("ETNF", TaoBody(tracks, 4)), NeroChunk("END!", {})}), NeroFooter::V1));
   RunResult run = RunSorvela({"-cue2mpg", "tao.nrg", "out"}, dir.path());
-  EXPECT_EQ(ListingOf(run.out), Heading + Row(0, "00:00.00", 2336, 0, 23360) +
-                                    Row(1, "00:02.10", 2336, 23360, 198560) + "\n");
+  EXPECT_EQ(ListingOf(run.out), ListingHeading + ListingRow(0, "00:00.00", 2336, 0, 23360) +
+                                    ListingRow(1, "00:02.10", 2336, 23360, 198560) + "\n");
   EXPECT_EQ(ReadFile(dir / "out.mpg"), stream);
 }
 

@@ -142,13 +142,10 @@ TEST(Faults, UnreadableInput) {
   Inputs inputs(dir);
   chmod(dir.path().c_str(), 0755);
   chmod((dir / "in.raw").c_str(), 0);
-  std::vector<std::string> wrapper;
-  if (geteuid() == 0) {
-    // root reads everything: run as nobody instead.
-    if (!FileExists("/usr/bin/setpriv")) GTEST_SKIP() << "setpriv is needed to drop root";
-    wrapper = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
-  }
-  RunResult run = RunSorvela({"-raw2mpg", "in.raw", "/tmp/never-written.mpg"}, dir.path(), wrapper);
+  // Root reads everything: a run as root goes as nobody instead.
+  const auto wrapper = UnprivilegedWrapper();
+  if (!wrapper) GTEST_SKIP() << "setpriv is needed to drop root";
+  RunResult run = RunSorvela({"-raw2mpg", "in.raw", "/tmp/never-written.mpg"}, dir.path(), *wrapper);
   EXPECT_TRUE(run.out.ends_with("in.raw could not be opened.\nFile could be missing.\n\n")) << run.out;
   EXPECT_EQ(run.status, 1);
 }

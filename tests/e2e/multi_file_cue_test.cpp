@@ -80,11 +80,7 @@ TEST(PerTrackFiles, Cue2MpgFixGivesTheStreamsOfTheOneImageSheet) {
   EXPECT_EQ(ReadFile(dir / "one04.mpg"), ReadFile(Sample + "/ntsc.mpg"));
 }
 
-std::string Row(int row, const char* time, long start, long end) {
-  char line[128];
-  std::snprintf(line, sizeof line, "    %d        %s     2352 bytes/sector    %9ld      %9ld\n", row, time, start, end);
-  return line;
-}
+std::string Row(int row, const char* time, long start, long end) { return ListingRow(row, time, 2352, start, end); }
 
 std::string TrackWriting(int t) { return "\xFE                 Track " + std::to_string(t) + " -> writing...\r"; }
 

@@ -176,13 +176,10 @@ TEST(ExistingOutput, WriteProtectedFileIsRefused) {
   Inputs inputs(dir);
   chmod(dir.path().c_str(), 0777);
   WriteWithMode(dir / "out.mpg", OldOutput, 0444);
-  std::vector<std::string> wrapper;
-  if (geteuid() == 0) {
-    // root writes everything: run as nobody instead.
-    if (!FileExists("/usr/bin/setpriv")) GTEST_SKIP() << "setpriv is needed to drop root";
-    wrapper = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
-  }
-  RunResult run = RunSorvela({"-raw2mpg", "in.raw", "out"}, dir.path(), wrapper);
+  // Root writes everything: a run as root goes as nobody instead.
+  const auto wrapper = UnprivilegedWrapper();
+  if (!wrapper) GTEST_SKIP() << "setpriv is needed to drop root";
+  RunResult run = RunSorvela({"-raw2mpg", "in.raw", "out"}, dir.path(), *wrapper);
   EXPECT_TRUE(run.out.ends_with("\xFE 0%\rout.mpg could not be written.\n")) << run.out;
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(ReadFile(dir / "out.mpg"), OldOutput);

@@ -3,10 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "disc/disc_reader.h"
-#include "disc/track_listing.h"
 #include "tests/fuzz/disc_image_checks.h"
-#include "tests/fuzz/fuzz_support.h"
 
 namespace {
 
@@ -26,13 +23,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The section line that tells the format, so every input reaches the reader.
   const std::string text = "[CloneCD]\n" + std::string(reinterpret_cast<const char*>(data), size);
   WriteFuzzFile(path, reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
-  RunIsolated([&] {
-    RunSettings.ConversionMode = ConversionMode::CueToMpeg;
-    RunSettings.InputName = path;
-    ReadDisc();
-    CheckRowsInsideImage();
-    PrintTrackTable();
-    SelectTracks();
-  });
+  ReadAndListDisc(path);
   return 0;
 }

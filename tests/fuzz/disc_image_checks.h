@@ -1,11 +1,16 @@
-// What the disc image fuzz targets check after a disc was read: every row
-// lies inside the data of its image file.
+// What the disc image fuzz targets run and check: the disc read from `path`
+// by content, every row inside the data of its image file, then the listing
+// and the selection of the rows.
 #pragma once
 
 #include <cstdlib>
+#include <string>
 
 #include "base/run_settings.h"
+#include "disc/disc_reader.h"
+#include "disc/track_listing.h"
 #include "disc/track_table.h"
+#include "tests/fuzz/fuzz_support.h"
 
 inline void CheckRowsInsideImage() {
   if (RunSettings.TrackCount < 1 || DiscFiles.empty()) std::abort();
@@ -16,4 +21,15 @@ inline void CheckRowsInsideImage() {
     if (row.SectorSize <= 0 || row.StartOffset < 0 || row.StartOffset > row.EndOffset || row.EndOffset > size)
       std::abort();
   }
+}
+
+inline void ReadAndListDisc(const std::string& path) {
+  RunIsolated([&] {
+    RunSettings.ConversionMode = ConversionMode::CueToMpeg;
+    RunSettings.InputName = path;
+    ReadDisc();
+    CheckRowsInsideImage();
+    PrintTrackTable();
+    SelectTracks();
+  });
 }

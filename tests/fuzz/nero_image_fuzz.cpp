@@ -3,10 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "disc/disc_reader.h"
-#include "disc/track_listing.h"
 #include "tests/fuzz/disc_image_checks.h"
-#include "tests/fuzz/fuzz_support.h"
 
 namespace {
 
@@ -45,13 +42,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string path = FuzzDirectory() + "/disc.nrg";
   const std::vector<std::uint8_t> image = ImageOf(data, size);
   WriteFuzzFile(path, image.data(), image.size());
-  RunIsolated([&] {
-    RunSettings.ConversionMode = ConversionMode::CueToMpeg;
-    RunSettings.InputName = path;
-    ReadDisc();
-    CheckRowsInsideImage();
-    PrintTrackTable();
-    SelectTracks();
-  });
+  ReadAndListDisc(path);
   return 0;
 }

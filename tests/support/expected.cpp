@@ -1,5 +1,7 @@
 #include "tests/support/expected.h"
 
+#include <cstdio>
+
 namespace {
 
 const Bytes Template{0x52, 0x49, 0x46, 0x46, 0x44, 0x3F, 0x2D, 0x19, 0x43, 0x44, 0x58, 0x41, 0x66, 0x6D, 0x74,
@@ -41,4 +43,11 @@ Bytes ExpectedMpegDat(const Bytes& stream) {
     dat.insert(dat.end(), sector.begin(), sector.end());
   }
   return dat;
+}
+
+std::string ListingRow(int row, const char* time, int size, long start, long end) {
+  char line[128];
+  std::snprintf(line, sizeof line, "    %d        %s     %.4d bytes/sector    %9ld      %9ld\n", row, time, size, start,
+                end);
+  return line;
 }

@@ -15,6 +15,11 @@ std::string Opening(const std::string& source, const std::string& destination, c
 
 std::string Completed(const std::string& output);
 
+// The heading of the track listing, and one of its rows.
+inline const std::string ListingHeading =
+    " Track #     mm:ss.ff     Sector Size          LBA Start        LBA End    \n";
+std::string ListingRow(int row, const char* time, int size, long start, long end);
+
 // The DAT header as written for a file of `fileSize` bytes: the template
 // with the true RIFF size and data length.
 Bytes DatHeaderFor(std::size_t fileSize);

@@ -15,6 +15,8 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "tests/support/fixtures.h"
+
 extern char** environ;
 
 namespace {
@@ -174,4 +176,10 @@ ScratchDir::ScratchDir() : path_(MakeScratchDirectory()) {}
 ScratchDir::~ScratchDir() {
   std::error_code ignored;
   std::filesystem::remove_all(path_, ignored);
+}
+
+std::optional<std::vector<std::string>> UnprivilegedWrapper() {
+  if (geteuid() != 0) return std::vector<std::string>{};
+  if (!FileExists("/usr/bin/setpriv")) return std::nullopt;
+  return std::vector<std::string>{"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
 }

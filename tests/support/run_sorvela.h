@@ -4,6 +4,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,11 @@ class RunningSorvela {
 
 RunResult RunSorvela(const std::vector<std::string>& args, const std::string& directory,
                      const std::vector<std::string>& wrapper = {}, std::chrono::seconds limit = RunLimit);
+
+// A wrapper that runs the binary as an unprivileged user, for tests of files
+// it must not be allowed to open: none when the tests do not run as root,
+// nothing when they do and setpriv is missing (the test is then skipped).
+std::optional<std::vector<std::string>> UnprivilegedWrapper();
 
 // Runs the binary with `args` in `directory` on a pseudo-terminal of 80
 // columns; `out` is everything the terminal received.
