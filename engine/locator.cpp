@@ -1,6 +1,7 @@
 #include "engine/locator.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <tuple>
 
@@ -20,11 +21,45 @@ constexpr std::uint64_t FirstReadSize = 1 << 16;
 
 // A run of this many anchor hits that were no match, each within NearMiss
 // bytes of the one before, shows data dense in the anchor byte; there one
-// memchr call per few bytes costs more than the shift loop, which then takes
-// over for DenseStretch bytes.
+// memchr call per few bytes costs more than comparing every start, which
+// then takes over for the next DenseStretch starts.
 constexpr int DenseMissLimit = 8;
 constexpr std::uint64_t NearMiss = 32;
 constexpr std::uint64_t DenseStretch = 1 << 16;
+
+constexpr std::uint64_t WordSize = sizeof(std::uint64_t);
+constexpr std::uint64_t EveryByte = 0x0101010101010101;
+
+// 0x80 in each byte of `x` that is zero, 0 in every other: exact, as no
+// carry runs from one byte into the next.
+constexpr std::uint64_t ZeroBytes(std::uint64_t x) {
+  constexpr std::uint64_t Low7 = 0x7F * EveryByte;
+  return ~(((x & Low7) + Low7) | x | Low7);
+}
+
+std::uint64_t LoadWord(const std::uint8_t* at) {
+  std::uint64_t word;
+  std::memcpy(&word, at, sizeof word);
+  return word;
+}
+
+// The index of the first byte marked in a word of ZeroBytes marks.
+std::uint64_t FirstMarkedByte(std::uint64_t marks) {
+  const int bit = std::endian::native == std::endian::little ? std::countr_zero(marks) : std::countl_zero(marks);
+  return static_cast<std::uint64_t>(bit) / 8;
+}
+
+// The first match that starts in [from, from + 8 * words), eight starts at a
+// time: each byte of the pattern is compared with the eight bytes under it
+// at once, with no branch on the data. Reads up to byte from + 8 * words + 2.
+std::int64_t FindInWords(const std::uint8_t* data, std::uint64_t from, std::uint64_t words, const Pattern4& pattern) {
+  for (std::uint64_t start = from; start < from + words * WordSize; start += WordSize) {
+    std::uint64_t marks = ~std::uint64_t{0};
+    for (std::uint64_t j = 0; j < PatternSize; ++j) marks &= ZeroBytes(LoadWord(data + start + j) ^ (pattern[j] * EveryByte));
+    if (marks != 0) return static_cast<std::int64_t>(start + FirstMarkedByte(marks));
+  }
+  return -1;
+}
 
 // The windows of the walk that the search's results are defined by.
 struct WindowWalk {
@@ -70,11 +105,10 @@ std::int64_t FindInPlace(const std::uint8_t* data, std::uint64_t length, const P
   int nearMisses = 0;
   while (from + PatternSize <= length) {
     if (nearMisses == DenseMissLimit) {
-      const std::uint64_t stretch = std::min(DenseStretch, length - from);
-      const std::int32_t hit = FindPattern(data + from, pattern.data(), static_cast<std::int32_t>(stretch),
-                                           static_cast<std::int32_t>(PatternSize));
-      if (hit >= 0) return static_cast<std::int64_t>(from) + hit;
-      from += stretch - LastIndex;
+      const std::uint64_t words = std::min(DenseStretch, length - from - LastIndex) / WordSize;
+      const std::int64_t hit = FindInWords(data, from, words, pattern);
+      if (hit >= 0) return hit;
+      from += words * WordSize;
       nearMisses = 0;
       continue;
     }

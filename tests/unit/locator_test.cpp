@@ -283,10 +283,10 @@ TEST_F(LocateMpegStartTest, GivesWhatTheWindowWalkGives) {
 TEST_F(LocateMpegStartTest, GivesWhatTheWindowWalkGivesAcrossItsReads) {
   // The search reads 64 KiB first, then twice as much each time, each read
   // repeating the last three bytes of the one before: codes on every side of
-  // the first two seams and of a later one. In data dense in BA it searches
-  // stretches of 64 KiB from the 8th byte of a read on; in the second read
-  // the first stretch ends at 131074.
-  const std::uint64_t seams[] = {65536, 65536 + 131072 - 3, 131074, 65536 + 131072 + 262144 + 524288 - 9};
+  // the first two seams and of a later one. In data dense in BA it compares
+  // every start of a stretch of 65536, from the 8th byte of a read on: in
+  // the second read, which starts at 65533, the first stretch ends at 131077.
+  const std::uint64_t seams[] = {65536, 65536 + 131072 - 3, 65533 + 8 + 65536, 65536 + 131072 + 262144 + 524288 - 9};
   for (std::uint8_t fill : {0x00, 0xBA})
     for (std::uint64_t seam : seams)
       for (std::uint64_t offset = seam - 6; offset <= seam + 2; ++offset)
