@@ -55,7 +55,8 @@ std::uint64_t FirstMarkedByte(std::uint64_t marks) {
 std::int64_t FindInWords(const std::uint8_t* data, std::uint64_t from, std::uint64_t words, const Pattern4& pattern) {
   for (std::uint64_t start = from; start < from + words * WordSize; start += WordSize) {
     std::uint64_t marks = ~std::uint64_t{0};
-    for (std::uint64_t j = 0; j < PatternSize; ++j) marks &= ZeroBytes(LoadWord(data + start + j) ^ (pattern[j] * EveryByte));
+    for (std::uint64_t j = 0; j < PatternSize; ++j)
+      marks &= ZeroBytes(LoadWord(data + start + j) ^ (pattern[j] * EveryByte));
     if (marks != 0) return static_cast<std::int64_t>(start + FirstMarkedByte(marks));
   }
   return -1;
