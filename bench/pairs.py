@@ -15,6 +15,9 @@ import sys
 import time
 
 
+SEARCH_FILLERS = ["mixed", "zeros", "noise", "ones", "ba-rich"]
+
+
 def run(argv, stdout_path, cwd):
     """Wall seconds, user seconds, sys seconds and peak RSS (KiB) of one run.
 
@@ -102,6 +105,11 @@ def main():
         ("raw2dat, input on disk", ["-raw2dat", os.path.join(disk, "image.raw"), "out.dat"],
          [os.path.join(disk, "image.raw")], "out.dat"),
     ]
+    # The search alone: the stream lies in the last 1,000 sectors, behind
+    # filler that the search crosses (see make_image.py).
+    for filler in SEARCH_FILLERS:
+        image = os.path.join(work, f"search-{filler}.raw")
+        rows.append((f"search: {filler}", ["-raw2mpg", image, "out.mpg"], [image], "out.mpg"))
     for name, args, inputs, output in rows:
         if name.startswith("cue2mpg multi") and not reads_multi_file_sheets(binary, work, args, inputs[1]):
             print(f"{name:<26} skipped: this binary does not read a sheet with several FILE lines", flush=True)

@@ -3,7 +3,9 @@
 # same input, in alternating pairs pinned to one CPU, and reports the median
 # of the pair-by-pair ratios of wall and CPU time with the peak memory.
 # Inputs and outputs lie on tmpfs (so the disk does not time the run), apart
-# from one row whose input lies on the disk, a second file system.
+# from one row whose input lies on the disk, a second file system. The rows
+# of the search alone convert images whose stream lies behind 299,000 sectors
+# of zeros, noise, 01 bytes, BA-rich bytes, or half zeros and half noise.
 #
 # usage: bench/run.sh [PAIRS] [BINARY]
 #   BENCH_DIR   tmpfs folder for inputs and outputs (default /dev/shm/sorvela-bench)
@@ -28,6 +30,10 @@ cd "$work"
 
 # 300,000 sectors: 705,600,000 bytes; track 2 from sector 150 to the end.
 [ -f image.raw ] || python3 "$root/bench/make_image.py" image.raw 300000
+# The images of the search rows: 299,000 sectors of filler, then the stream.
+for filler in mixed zeros noise ones ba-rich; do
+  [ -f "search-$filler.raw" ] || python3 "$root/bench/make_image.py" "search-$filler.raw" 300000 "$filler"
+done
 [ -f "$disk/image.raw" ] || cp image.raw "$disk/image.raw"
 [ -f movie.mpg ] || "$bin" -raw2mpg image.raw movie.mpg >/dev/null
 [ -f movie.dat ] || "$bin" -raw2dat image.raw movie.dat >/dev/null

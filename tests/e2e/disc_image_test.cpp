@@ -100,6 +100,19 @@ const std::vector<SampleLayout> SampleLayouts{
        WriteFile(dir / "DISC.IMG", Bin);
      },
      "DISC.CCD", "", {{"out02.mpg", &Pal}, {"out04.mpg", &Ntsc}}},
+    // The image's extension in the other letter case than the control file's.
+    {"CloneCdImageInCapitals",
+     [](const ScratchDir& dir) {
+       WriteText(dir / "disc.ccd", CloneCdTextOf(SampleTracks));
+       WriteFile(dir / "disc.IMG", Bin);
+     },
+     "disc.ccd", "", {{"out02.mpg", &Pal}, {"out04.mpg", &Ntsc}}},
+    {"CloneCdControlFileInCapitals",
+     [](const ScratchDir& dir) {
+       WriteText(dir / "DISC.CCD", CloneCdTextOf(SampleTracks));
+       WriteFile(dir / "DISC.img", Bin);
+     },
+     "DISC.CCD", "", {{"out02.mpg", &Pal}, {"out04.mpg", &Ntsc}}},
 };
 
 class SampleDiscImage : public testing::TestWithParam<SampleLayout> {};
@@ -340,16 +353,21 @@ TEST(CloneCdImage, WorkedControlFileListsTheRowsOfItsSheet) {
   EXPECT_EQ(run.status, 1);
 }
 
-// A control file without [TRACK n] sections (version 2) has its tracks
-// from the [Entry] points alone, with no pregap rows.
-TEST(CloneCdImage, EntriesAloneGiveTheTrackStarts) {
-  ScratchDir dir;
+// Track starts alone give no pregap rows: a control file without [TRACK n]
+// sections (version 2) has its tracks from the [Entry] points alone, and an
+// INDEX 0 at its track's INDEX 1 marks no pregap.
+TEST(CloneCdImage, TrackStartsAloneGiveNoPregapRows) {
   const std::string text = CloneCdTextOf({{0, 0, 8}, {8, 10, 20}});
-  WriteText(dir / "disc.ccd", text.substr(0, text.find("[TRACK 1]")));
-  WriteFile(dir / "disc.img", Bytes(20 * 2352, 0x00));
-  RunResult run = ListRows("disc.ccd", dir);
-  EXPECT_EQ(run.out, ListedThenStopped("disc.ccd", ListingHeading + ListingRow(0, "00:00.00", 2352, 0, 21168) +
-                                                       ListingRow(1, "00:00.10", 2352, 23520, 47040) + "\n"));
+  std::string noPregap = text;
+  noPregap.replace(noPregap.find("INDEX 0=8"), 9, "INDEX 0=10");
+  for (const std::string& control : {text.substr(0, text.find("[TRACK 1]")), noPregap}) {
+    ScratchDir dir;
+    WriteText(dir / "disc.ccd", control);
+    WriteFile(dir / "disc.img", Bytes(20 * 2352, 0x00));
+    RunResult run = ListRows("disc.ccd", dir);
+    EXPECT_EQ(run.out, ListedThenStopped("disc.ccd", ListingHeading + ListingRow(0, "00:00.00", 2352, 0, 21168) +
+                                                         ListingRow(1, "00:00.10", 2352, 23520, 47040) + "\n"));
+  }
 }
 
 // A track of 75 sectors written track by track, every sector a pack: its
@@ -411,15 +429,34 @@ void WriteCloneCd(const ScratchDir& dir, const std::string& from = "", const std
   if (subBytes) WriteFile(dir / "disc.sub", Bytes(*subBytes, 0x00));
 }
 
+// A pregap that the track list holds and no index 00 cue point marks lies
+// just before its track's index 1, as long as the track list makes it.
+TEST(NeroImage, DiscAtOncePregapWithoutItsCuePointIsListedAtItsSector) {
+  std::vector<NeroCuePoint> withoutIndex0 = TwoCuePoints;
+  withoutIndex0.erase(withoutIndex0.begin() + 3);
+  ASSERT_EQ(withoutIndex0[3].track, 0x02);
+  for (const std::vector<NeroCuePoint>& points : {TwoCuePoints, withoutIndex0}) {
+    ScratchDir dir;
+    WriteDao(dir, points);
+    RunResult run = ListRows("disc.nrg", dir);
+    EXPECT_EQ(ListingOf(run.out), ListingHeading + ListingRow(0, "00:00.00", 2352, 0, 18816) +
+                                      ListingRow(1, "00:00.08", 2352, 18816, 23520) +
+                                      ListingRow(2, "00:00.10", 2352, 23520, 47040) + "\n")
+        << points.size() << " cue points";
+    EXPECT_EQ(run.status, 1);
+  }
+}
+
 struct BrokenLayout {
   const char* name;
   std::function<void(const ScratchDir&)> write;
   std::string problem;  // what the message says after the file's name
 };
 
-Bytes Footer(const char* id, std::uint32_t offset) {
+// NERO with a 32-bit chunk offset, NER5 with a 64-bit one.
+Bytes Footer(const char* id, std::uint64_t offset) {
   Bytes footer(id, id + 4);
-  AppendBigEndian(footer, offset, 4);
+  AppendBigEndian(footer, offset, std::string_view(id) == "NER5" ? 8 : 4);
   return footer;
 }
 
@@ -428,7 +465,16 @@ const std::vector<BrokenLayout> BrokenLayouts{
      "Nero image!  disc.nrg: the footer places the chunks at offset 0, before any sector data"},
     {"NeroChunksBeyondTheFile", [](const ScratchDir& d) { WriteFile(d / "disc.nrg", Concat({TaoData, End, Footer("NERO", 1000000)})); },
      "Nero image!  disc.nrg: the footer places the chunks at offset 1000000, with no room for one before the footer at 46728"},
+    // Its low 32 bits would place the chunks right.
+    {"NeroChunksBeyondFourGibibytes",
+     [](const ScratchDir& d) { WriteFile(d / "disc.nrg", Concat({TaoData, Tao(TwoTracks), End, Footer("NER5", (1ull << 32) + 46720)})); },
+     "Nero image!  disc.nrg: the footer places the chunks at offset 4295014016, with no room for one before the footer at 46776"},
     {"NeroChunkPastTheFooter", [](const ScratchDir& d) { WriteNero(d, Concat({Hex("45544e46 000003e8"), Bytes(40, 0), End})); },
+     "Nero image!  disc.nrg: the ETNF chunk at offset 46720 runs past the footer"},
+    // 40 bytes follow the header: bodies of 41 and 48 bytes run past the footer.
+    {"NeroChunkPastTheFooterByOne", [](const ScratchDir& d) { WriteNero(d, Concat({Hex("45544e46 00000029"), Bytes(40, 0)})); },
+     "Nero image!  disc.nrg: the ETNF chunk at offset 46720 runs past the footer"},
+    {"NeroChunkPastTheFooterByEight", [](const ScratchDir& d) { WriteNero(d, Concat({Hex("45544e46 00000030"), Bytes(40, 0)})); },
      "Nero image!  disc.nrg: the ETNF chunk at offset 46720 runs past the footer"},
     {"NeroChainWithoutEnd", [](const ScratchDir& d) { WriteNero(d, Tao(TwoTracks)); },
      "Nero image!  disc.nrg: the chunk list reaches the footer without its END! chunk"},
@@ -479,6 +525,8 @@ const std::vector<BrokenLayout> BrokenLayouts{
      "Nero image!  disc.nrg: track 1 has 2352-byte sectors, which its mode code 0x03 does not have"},
     {"NeroOffsetsOutOfOrder", [](const ScratchDir& d) { WriteDao(d, TwoCuePoints, {TwoDaoTracks[0], {2352, 6, 10 * 2352, 8 * 2352, 20 * 2352}}); },
      "Nero image!  disc.nrg: track 2 has its offsets out of order: index 0 at 23520, index 1 at 18816, end at 47040"},
+    {"NeroEndBeforeIndexOne", [](const ScratchDir& d) { WriteDao(d, TwoCuePoints, {TwoDaoTracks[0], {2352, 6, 8 * 2352, 10 * 2352, 9 * 2352}}); },
+     "Nero image!  disc.nrg: track 2 has its offsets out of order: index 0 at 18816, index 1 at 23520, end at 21168"},
     {"NeroCuePointsOutOfOrder", [](const ScratchDir& d) { WriteDao(d, {{0, 0, -150}, {1, 0, -150}, {1, 1, 0}, {2, 0, 11}, {2, 1, 10}, {0xAA, 1, 20}}); },
      "Nero image!  disc.nrg: the cue points are out of order: sector 10 follows sector 11"},
     {"NeroCuePointNotBcd", [](const ScratchDir& d) { WriteDao(d, {{0, 0, -150}, {1, 0, -150}, {1, 1, 0}, {0x1A, 1, 10}, {0xAA, 1, 20}}); },

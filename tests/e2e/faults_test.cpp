@@ -41,7 +41,8 @@ const Conversion SingleFile[] = {{"-raw2mpg", "in.raw"}, {"-raw2dat", "in.raw"},
 TEST(Faults, FullDiskEndsWithCouldNotBeWrittenNeverCompleted) {
   ScratchDir dir;
   Inputs inputs(dir);
-  std::filesystem::create_symlink("/dev/full", dir / "full.out");
+  if (!MakeFullDevice(dir / "full")) GTEST_SKIP() << "a device node of its own needs root";
+  std::filesystem::create_symlink("full", dir / "full.out");
   for (const Conversion& c : SingleFile) {
     RunResult run = RunSorvela({c.option, c.input, "full.out"}, dir.path());
     EXPECT_TRUE(run.out.ends_with("\r\nfull.out could not be written.\n")) << c.option << run.out;
@@ -53,6 +54,8 @@ TEST(Faults, FullDiskEndsWithCouldNotBeWrittenNeverCompleted) {
     EXPECT_NE(run.out.find("\xFE ERROR: could not write Track 1       \n"), std::string::npos) << option << run.out;
     EXPECT_EQ(run.status, 1) << option;
   }
+  EXPECT_TRUE(std::filesystem::is_character_file(dir / "full"));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "full.out"));
 }
 
 // A file size limit makes writes fail (with SIGXFSZ ignored): through the
@@ -145,9 +148,10 @@ TEST(Faults, UnreadableInput) {
   // Root reads everything: a run as root goes as nobody instead.
   const auto wrapper = UnprivilegedWrapper();
   if (!wrapper) GTEST_SKIP() << "setpriv is needed to drop root";
-  RunResult run = RunSorvela({"-raw2mpg", "in.raw", "/tmp/never-written.mpg"}, dir.path(), *wrapper);
+  RunResult run = RunSorvela({"-raw2mpg", "in.raw", "never-written.mpg"}, dir.path(), *wrapper);
   EXPECT_TRUE(run.out.ends_with("in.raw could not be opened.\nFile could be missing.\n\n")) << run.out;
   EXPECT_EQ(run.status, 1);
+  EXPECT_FALSE(FileExists(dir / "never-written.mpg"));
 }
 
 TEST(Faults, ReadErrorEndsTheRun) {

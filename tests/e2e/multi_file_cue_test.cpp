@@ -84,23 +84,47 @@ std::string Row(int row, const char* time, long start, long end) { return Listin
 
 std::string TrackWriting(int t) { return "\xFE                 Track " + std::to_string(t) + " -> writing...\r"; }
 
+// The sheet of the first layout in sub/, its second file named in capitals,
+// which only the adjusted name (in lower case) finds.
+void WriteLayoutInSubfolder(const ScratchDir& dir) {
+  std::filesystem::create_directory(dir / "sub");
+  WriteFile(dir / "sub/Track 01.bin", Sectors(0, 300));
+  WriteFile(dir / "sub/track 02.bin", Sectors(300, 747));
+  WriteFile(dir / "sub/Track 03.bin", Sectors(747));
+  std::string text = PregapsInTheirOwnFile.text;
+  text.replace(text.find("Track 02.bin"), 12, "TRACK 02.BIN");
+  WriteText(dir / "sub/own.cue", text);
+}
+
+// The listing names each file as the sheet gives it, wherever the file was
+// found.
 TEST(PerTrackFiles, ListingNamesEachFileAboveItsRows) {
-  ScratchDir dir;
-  WriteLayout(dir, PregapsInTheirOwnFile);
-  RunResult run = RunSorvela({"-cue2raw", "own", "t"}, dir.path());
-  // A row followed by another file's row runs to its own file's end.
-  EXPECT_EQ(run.out, Banner + "CUE source --> own.cue\nRAW image destination --> t.raw\nExtraction method --> cue2raw\n\n" +
-                         " Track #     mm:ss.ff     Sector Size          LBA Start        LBA End    \n" +
-                         " FILE \"Track 01.bin\"\n" + Row(0, "00:00.00", 0, 705600) + " FILE \"Track 02.bin\"\n" +
-                         Row(1, "00:00.00", 0, 350448) + Row(2, "00:02.00", 352800, 1051344) +
-                         " FILE \"Track 03.bin\"\n" + Row(3, "00:00.00", 0, 350448) +
-                         Row(4, "00:02.00", 352800, 1406496) + "\n" + TrackWriting(1) + FirstProgress +
-                         TrackWriting(2) + FirstProgress + TrackWriting(3) + FirstProgress + TrackWriting(4) +
-                         FirstProgress + "\xFE 100% [00:00:00] \r\n\xFE completed. Track(s) written.\n\n");
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(ReadFile(dir / "t01.raw"), Sectors(300, 449));
-  EXPECT_EQ(ReadFile(dir / "t02.raw"), Sectors(450, 747));
-  EXPECT_EQ(ReadFile(dir / "t04.raw"), Sectors(897));
+  const struct {
+    void (*write)(const ScratchDir&);
+    const char* sheet;
+    const char* secondFile;
+  } cases[] = {
+      {[](const ScratchDir& dir) { WriteLayout(dir, PregapsInTheirOwnFile); }, "own", "Track 02.bin"},
+      {WriteLayoutInSubfolder, "sub/own.cue", "TRACK 02.BIN"},
+  };
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    c.write(dir);
+    RunResult run = RunSorvela({"-cue2raw", c.sheet, "t"}, dir.path());
+    // A row followed by another file's row runs to its own file's end.
+    EXPECT_EQ(run.out, Banner + "CUE source --> " + (std::string(c.sheet) == "own" ? "own.cue" : c.sheet) +
+                           "\nRAW image destination --> t.raw\nExtraction method --> cue2raw\n\n" + ListingHeading +
+                           " FILE \"Track 01.bin\"\n" + Row(0, "00:00.00", 0, 705600) + " FILE \"" + c.secondFile +
+                           "\"\n" + Row(1, "00:00.00", 0, 350448) + Row(2, "00:02.00", 352800, 1051344) +
+                           " FILE \"Track 03.bin\"\n" + Row(3, "00:00.00", 0, 350448) +
+                           Row(4, "00:02.00", 352800, 1406496) + "\n" + TrackWriting(1) + FirstProgress +
+                           TrackWriting(2) + FirstProgress + TrackWriting(3) + FirstProgress + TrackWriting(4) +
+                           FirstProgress + "\xFE 100% [00:00:00] \r\n\xFE completed. Track(s) written.\n\n");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(ReadFile(dir / "t01.raw"), Sectors(300, 449)) << c.sheet;
+    EXPECT_EQ(ReadFile(dir / "t02.raw"), Sectors(450, 747)) << c.sheet;
+    EXPECT_EQ(ReadFile(dir / "t04.raw"), Sectors(897)) << c.sheet;
+  }
 }
 
 // The first layout's sheet with lines ended by a carriage return alone.

@@ -239,30 +239,36 @@ TEST_F(LongRun, HangupIgnoredAtTheStartStaysIgnored) {
 TEST(OutputInPlace, StandardOutputIsWrittenWhereItIs) {
   ScratchDir dir;
   Inputs inputs(dir);
-  std::filesystem::create_symlink("/dev/stdout", dir / "stdout.mpg");
   const std::string data(inputs.stream.begin(), inputs.stream.end());
-  RunResult run = RunSorvela({"-raw2mpg", "in.raw", "stdout.mpg"}, dir.path());
+  // Standard output a FIFO in the folder that the shell opened, read through
+  // to the test, and the output a link to it: the stream goes out between
+  // the messages.
+  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+  std::filesystem::create_symlink("fifo", dir / "stdout.mpg");
+  RunResult run = RunSorvela({"-raw2mpg", "in.raw", "stdout.mpg"}, dir.path(),
+                             {"/bin/sh", "-c", "\"$0\" \"$@\" > fifo & program=$!; cat fifo; wait $program"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, Opening("RAW track image source --> in.raw", "MPEG destination --> stdout.mpg",
                              "Extraction method --> raw2mpg") +
                          Searching + "\xFE 0%\r" + Writing + FirstProgress + data + Completed("stdout.mpg"));
 
-  // Standard output a file that the shell opened: the same file gets the
-  // stream, not one put in its place (the messages written through standard
-  // output overwrite its start).
+  // Standard output a file that the shell opened, and the output a link to
+  // it: the same file gets the stream, not one put in its place (the
+  // messages written through standard output overwrite its start).
   WriteFile(dir / "log", {});
+  std::filesystem::create_symlink("log", dir / "log.mpg");
   const auto inode = [&] {
     struct stat status;
     stat((dir / "log").c_str(), &status);
     return status.st_ino;
   };
   const ino_t before = inode();
-  run = RunSorvela({"-raw2mpg", "in.raw", "stdout.mpg"}, dir.path(), {"/bin/sh", "-c", "exec \"$0\" \"$@\" > log"});
+  run = RunSorvela({"-raw2mpg", "in.raw", "log.mpg"}, dir.path(), {"/bin/sh", "-c", "exec \"$0\" \"$@\" > log"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(inode(), before);
   const Bytes log = ReadFile(dir / "log");
   EXPECT_NE(std::string(log.begin(), log.end()).find(data.substr(5 * 2324)), std::string::npos);
-  EXPECT_TRUE(std::filesystem::is_symlink(dir / "stdout.mpg"));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "log.mpg"));
   EXPECT_FALSE(FileExists(dir / ".log.part"));
 }
 

@@ -76,6 +76,27 @@ TEST(Raw2Dat, ForcedWriteSizeThatCutsTheSectorsIsRefused) {
   EXPECT_EQ(ReadFile(dir / "out.dat"), Concat({DatHeaderFor(44 + sectors.size()), sectors}));
 }
 
+// Sectors of 2336 bytes get back the sync and header of the sector each was
+// on the disc, its index in the image + 150: past the first minute too,
+// where 00:59:74 is followed by 01:00:00.
+TEST(Raw2Dat, HeaderlessSectorsGetTheirDiscAddressesBack) {
+  ScratchDir dir;
+  constexpr int Sectors = 4352;  // the last at disc sector 4501, 01:00:01
+  Bytes raw, headerless;
+  for (int i = 0; i < Sectors; ++i) {
+    const Bytes sector = RawSector(150 + i, i == 0 ? MpegPack(0) : Bytes(2324, 0x55));
+    raw.insert(raw.end(), sector.begin(), sector.end());
+    headerless.insert(headerless.end(), sector.begin() + 16, sector.end());
+  }
+  WriteFile(dir / "in.raw", headerless);
+  RunResult run = RunSorvela({"-raw2dat", "-r2336", "in", "out"}, dir.path());
+  EXPECT_EQ(run.status, 0) << run.out;
+  const Bytes dat = ReadFile(dir / "out.dat");
+  EXPECT_EQ(Slice(dat, 44 + 4349 * 2352 + 12, 3), (Bytes{0x00, 0x59, 0x74}));
+  EXPECT_EQ(Slice(dat, 44 + 4350 * 2352 + 12, 3), (Bytes{0x01, 0x00, 0x00}));
+  EXPECT_EQ(dat, Concat({DatHeaderFor(44 + raw.size()), raw}));
+}
+
 TEST(Cif2Mpg, ReadsCifSectorsWhateverReadSizeIsForced) {
   ScratchDir dir;
   const Bytes stream = MpegStream(6);

@@ -5,6 +5,8 @@
 #include <pty.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -182,4 +184,13 @@ std::optional<std::vector<std::string>> UnprivilegedWrapper() {
   if (geteuid() != 0) return std::vector<std::string>{};
   if (!FileExists("/usr/bin/setpriv")) return std::nullopt;
   return std::vector<std::string>{"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+}
+
+bool MakeFullDevice(const std::string& path) {
+  if (geteuid() != 0 || mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0) return false;
+  const int device = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+  const bool full = device >= 0 && write(device, "x", 1) < 0 && errno == ENOSPC;
+  if (device >= 0) close(device);
+  if (!full) unlink(path.c_str());
+  return full;
 }

@@ -59,6 +59,13 @@ RunResult RunSorvela(const std::vector<std::string>& args, const std::string& di
 // nothing when they do and setpriv is missing (the test is then skipped).
 std::optional<std::vector<std::string>> UnprivilegedWrapper();
 
+// Makes `path` a device node that behaves as /dev/full does (character device
+// 1:7, every write fails for want of space), so that the full-disk cases
+// write through nothing outside their own folder. False when the node cannot
+// be made or does not act so (not root, a file system without devices): the
+// case is then skipped.
+bool MakeFullDevice(const std::string& path);
+
 // Runs the binary with `args` in `directory` on a pseudo-terminal of 80
 // columns; `out` is everything the terminal received.
 RunResult RunSorvelaOnTerminal(const std::vector<std::string>& args, const std::string& directory,
