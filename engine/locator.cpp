@@ -150,24 +150,6 @@ AreaSearch SearchWalk(const WindowWalk& walk, const Pattern4& pattern, WindowPer
 
 }  // namespace
 
-std::int32_t FindPattern(const std::uint8_t* window, const std::uint8_t* pattern,
-                         std::int32_t windowLength, std::int32_t patternLength) {
-  const std::int32_t n = windowLength;
-  const std::int32_t m = patternLength;
-  if (m < 1 || n < m) return -1;
-  std::int32_t a = m - 1;  // window index under the pattern's last byte
-  while (a <= n - 1) {
-    std::int32_t j = m - 1;
-    while (j >= 0 && pattern[j] == window[a - (m - 1) + j]) --j;
-    if (j < 0) return a - m + 1;
-    const std::uint8_t x = window[a];
-    std::int32_t k = j - 1;
-    while (k >= 0 && pattern[k] != x) --k;
-    a += (k >= 0) ? j - k : j + 1;
-  }
-  return -1;
-}
-
 bool LocateMpegStart(const Pattern4& pattern, std::uint64_t limit, bool showPercent) {
   std::uint64_t& position = RunSettings.InputPosition;
   if (position + SearchWindow > limit) return false;

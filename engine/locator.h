@@ -15,13 +15,6 @@ inline constexpr std::uint32_t SearchStep = 4995;  // windows overlap by 5 bytes
 // A pattern counts only with a whole raw sector between it and the limit.
 inline constexpr std::uint32_t SectorReserve = 2352;
 
-// Index in `window` of the first byte of the first match of `pattern`, or -1.
-// Right-to-left comparison with a bad-character shift; reads nothing past
-// the window, so a match cut by the window's end is not reported. Finds the
-// first match of every pattern whose last byte occurs nowhere else in it.
-std::int32_t FindPattern(const std::uint8_t* window, const std::uint8_t* pattern,
-                         std::int32_t windowLength, std::int32_t patternLength);
-
 // Searches InputStream from InputPosition for `pattern`, whose last byte
 // occurs nowhere else in it (true of the pack start and end codes). On a
 // match InputPosition names its first byte, and the result is true when a

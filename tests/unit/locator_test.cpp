@@ -15,6 +15,28 @@
 
 namespace {
 
+// Index in `window` of the first byte of the first match of `pattern`, or -1.
+// Right-to-left comparison with a bad-character shift; reads nothing past
+// the window, so a match cut by the window's end is not reported. Finds the
+// first match of every pattern whose last byte occurs nowhere else in it.
+std::int32_t FindPattern(const std::uint8_t* window, const std::uint8_t* pattern,
+                         std::int32_t windowLength, std::int32_t patternLength) {
+  const std::int32_t n = windowLength;
+  const std::int32_t m = patternLength;
+  if (m < 1 || n < m) return -1;
+  std::int32_t a = m - 1;  // window index under the pattern's last byte
+  while (a <= n - 1) {
+    std::int32_t j = m - 1;
+    while (j >= 0 && pattern[j] == window[a - (m - 1) + j]) --j;
+    if (j < 0) return a - m + 1;
+    const std::uint8_t x = window[a];
+    std::int32_t k = j - 1;
+    while (k >= 0 && pattern[k] != x) --k;
+    a += (k >= 0) ? j - k : j + 1;
+  }
+  return -1;
+}
+
 const std::uint8_t* Code = PackStartCode.data();
 
 std::int32_t Find(const Bytes& window, std::int32_t length = -1) {
