@@ -240,6 +240,6 @@ void ReadDataTrack() {
   if (!kind) return;
   DiscKind = *kind;
   const LayoutRefusal refuse("Video CD data track", DiscFiles[static_cast<std::size_t>(TrackTable[track->row].File)].Path);
-  ReadEntries(*track, refuse);
   ReadItems(*track, info, refuse);
+  ReadEntries(*track, refuse);
 }

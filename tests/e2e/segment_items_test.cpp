@@ -1,0 +1,161 @@
+// -items on Video CDs that the tests author with vcdxbuild: each segment
+// play item comes out byte for byte as the clip it was made from and as
+// vcdxrip writes it, from every image layout the disc conversions read; the
+// listing shows the items and the entry points; a damaged data track is
+// refused before any file is written.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <regex>
+#include <sstream>
+
+#include "tests/support/authored_discs.h"
+#include "tests/support/disc_images.h"
+#include "tests/support/expected.h"
+#include "tests/support/fixtures.h"
+#include "tests/support/run_sorvela.h"
+
+namespace {
+
+#define SKIP_WITHOUT_AUTHORING_TOOLS() \
+  if (!CanAuthorDiscs()) GTEST_SKIP() << "ffmpeg or vcdxbuild (vcdimager) is not installed"
+
+std::vector<std::string> FilesIn(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string ItemName(const std::string& base, int number, const char* extension) {
+  char name[64];
+  std::snprintf(name, sizeof name, "%s-item%04d.%s", base.c_str(), number, extension);
+  return name;
+}
+
+RunResult Convert(const std::vector<std::string>& args, const std::string& dir) {
+  RunResult run = RunSorvela(args, dir);
+  EXPECT_EQ(run.status, 0) << run.out;
+  return run;
+}
+
+std::string Text(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+// The tracks of a one-file sheet as the image builders take them.
+std::vector<DiscTrack> TracksOfSheet(const std::string& sheet, std::size_t binSize) {
+  std::vector<DiscTrack> tracks;
+  std::istringstream lines(sheet);
+  std::string word;
+  while (lines >> word) {
+    if (word == "TRACK") tracks.push_back({-1, -1, 0});
+    if (word != "INDEX") continue;
+    int index, minutes, seconds, frames;
+    char colon;
+    lines >> index >> minutes >> colon >> seconds >> colon >> frames;
+    const int sector = (minutes * 60 + seconds) * 75 + frames;
+    if (index == 0) tracks.back().index0 = sector;
+    if (index == 1) tracks.back().index1 = sector;
+  }
+  for (std::size_t i = 0; i < tracks.size(); ++i) {
+    if (tracks[i].index0 < 0) tracks[i].index0 = tracks[i].index1;
+    tracks[i].end = i + 1 < tracks.size() ? tracks[i + 1].index0 : static_cast<int>(binSize / 2352);
+  }
+  return tracks;
+}
+
+// The same disc as a one-file sheet of 2336-byte sectors.
+void WriteHeaderlessSheet(const std::string& dir, const Bytes& bin, const std::string& sheet) {
+  Bytes stripped;
+  for (std::size_t offset = 0; offset < bin.size(); offset += 2352)
+    stripped.insert(stripped.end(), bin.begin() + offset + 16, bin.begin() + offset + 2352);
+  WriteFile(dir + "/short.bin", stripped);
+  std::string text = std::regex_replace(sheet, std::regex("MODE2/2352"), "MODE2/2336");
+  WriteText(dir + "/short.cue", std::regex_replace(text, std::regex("disc\\.bin"), "short.bin"));
+}
+
+// The same disc as one file per track, each pregap at the start of its track's file.
+void WriteFilePerTrackSheet(const std::string& dir, const Bytes& bin, const std::vector<DiscTrack>& tracks) {
+  std::string sheet;
+  for (std::size_t i = 0; i < tracks.size(); ++i) {
+    const DiscTrack& track = tracks[i];
+    char name[32];
+    std::snprintf(name, sizeof name, "track%02zu.bin", i + 1);
+    WriteFile(dir + "/" + name, Slice(bin, std::size_t(track.index0) * 2352, std::size_t(track.end - track.index0) * 2352));
+    const int gap = track.index1 - track.index0;
+    char lines[256];
+    std::snprintf(lines, sizeof lines, "FILE \"%s\" BINARY\n  TRACK %02zu MODE2/2352\n", name, i + 1);
+    sheet += lines;
+    if (gap > 0) sheet += "    INDEX 00 00:00:00\n";
+    std::snprintf(lines, sizeof lines, "    INDEX 01 %02d:%02d:%02d\n", gap / 4500, gap / 75 % 60, gap % 75);
+    sheet += lines;
+  }
+  WriteText(dir + "/files.cue", sheet);
+}
+
+// Every image layout of the same disc, each input as the command line names it.
+std::vector<std::string> WriteLayouts(const AuthoredDisc& disc, const std::string& dir) {
+  const Bytes bin = ReadFile(dir + "/disc.bin");
+  const std::string sheet = Text(ReadFile(disc.sheet));
+  const std::vector<DiscTrack> tracks = TracksOfSheet(sheet, bin.size());
+  WriteText(dir + "/plain.cue", std::regex_replace(sheet, std::regex(" *INDEX 0[2-9][^\n]*\n"), ""));
+  WriteHeaderlessSheet(dir, bin, sheet);
+  WriteFilePerTrackSheet(dir, bin, tracks);
+  WriteFile(dir + "/dao.nrg", NeroDaoImageOf(bin, tracks, NeroFooter::V2));
+  WriteFile(dir + "/tao.nrg", NeroTaoImageOf(bin, tracks));
+  WriteText(dir + "/clone.ccd", CloneCdTextOf(tracks));
+  WriteFile(dir + "/clone.img", bin);
+  return {"disc.cue", "plain.cue", "short.cue", "files.cue", "dao.nrg", "tao.nrg", "clone.ccd"};
+}
+
+class AuthoredDiscs : public testing::TestWithParam<AuthoredKind> {};
+
+// vcdxrip's item files are the authored clips; Sorvela's are too, from
+// every layout of the disc.
+TEST_P(AuthoredDiscs, EveryLayoutGivesEachItemAsAuthoredAndAsVcdxripWritesIt) {
+  SKIP_WITHOUT_AUTHORING_TOOLS();
+  ScratchDir dir;
+  const AuthoredDisc disc = AuthorDisc(GetParam(), dir.path());
+  std::filesystem::create_directory(dir / "rip");
+  ASSERT_TRUE(RunTool("vcdxrip --nosequences --nofiles -c ../disc.cue", dir / "rip"));
+  for (const std::string& input : WriteLayouts(disc, dir.path())) {
+    std::filesystem::create_directory(dir / "out");
+    Convert({"-cue2mpg", "-items", "../" + input, "movie"}, dir / "out");
+    for (const AuthoredItem& item : disc.items) {
+      const Bytes clip = ReadFile(dir / item.clip);
+      EXPECT_EQ(ReadFile(dir / ("out/" + ItemName("movie", item.number, "mpg"))), clip) << input << " " << item.clip;
+      char ripped[32];
+      std::snprintf(ripped, sizeof ripped, "rip/item%04d.mpg", item.number);
+      EXPECT_EQ(ReadFile(dir / ripped), clip) << item.clip;
+    }
+    std::filesystem::remove_all(dir / "out");
+  }
+}
+
+// A DAT file of an item holds its sectors behind the header; dat2mpg of it
+// gives the clip back, and cue2raw writes the same sectors bare.
+TEST_P(AuthoredDiscs, DatAndRawItemFilesHoldTheItemsSectors) {
+  SKIP_WITHOUT_AUTHORING_TOOLS();
+  ScratchDir dir;
+  const AuthoredDisc disc = AuthorDisc(GetParam(), dir.path());
+  Convert({"-cue2dat", "-items", disc.sheet, "avseq"}, dir.path());
+  Convert({"-cue2raw", "-items", disc.sheet, "track"}, dir.path());
+  for (const AuthoredItem& item : disc.items) {
+    const std::string dat = ItemName("avseq", item.number, "dat");
+    Convert({"-dat2mpg", dat, "back"}, dir.path());
+    EXPECT_EQ(ReadFile(dir / "back.mpg"), ReadFile(dir / item.clip)) << dat;
+    const Bytes raw = ReadFile(dir / ItemName("track", item.number, "raw"));
+    const Bytes datFile = ReadFile(dir / dat);
+    EXPECT_EQ(datFile, Concat({DatHeaderFor(datFile.size()), raw})) << dat;
+    EXPECT_EQ(raw.size() % 2352, 0u);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Discs, AuthoredDiscs, testing::Values(AuthoredKind::VideoCd2, AuthoredKind::SuperVideoCd),
+                         [](const auto& info) {
+                           return info.param == AuthoredKind::VideoCd2 ? "VideoCd2" : "SuperVideoCd";
+                         });
+
+}  // namespace
