@@ -186,6 +186,12 @@ TEST(DataTrack, ItemWithoutEndOfFileMarkRunsToItsSegmentsEnd) {
             std::string::npos)
       << run.out;
   EXPECT_EQ(ReadFile(dir / "out-item0003.mpg"), Concat({MpegStream(ItemThreeSectors, 500), Bytes(140 * 2324, 0x00)}));
+  // -fix treats an item as a track: the first zero piece is a broken block
+  // and no pack follows it.
+  run = RunSorvela({"-cue2mpg", "-fix", "-items", "vcd.cue", "fixed"}, dir.path());
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_TRUE(run.out.ends_with("\xFE 1 MPEG block correction(s) applied.\n\n")) << run.out;
+  EXPECT_EQ(ReadFile(dir / "fixed-item0003.mpg"), MpegStream(ItemThreeSectors, 500));
 }
 
 // Discs without items convert their rows as without -items, with one line

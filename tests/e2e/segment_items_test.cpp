@@ -23,13 +23,6 @@ namespace {
 #define SKIP_WITHOUT_AUTHORING_TOOLS() \
   if (!CanAuthorDiscs()) GTEST_SKIP() << "ffmpeg or vcdxbuild (vcdimager) is not installed"
 
-std::vector<std::string> FilesIn(const std::string& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) names.push_back(entry.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 std::string ItemName(const std::string& base, int number, const char* extension) {
   char name[64];
   std::snprintf(name, sizeof name, "%s-item%04d.%s", base.c_str(), number, extension);
@@ -151,6 +144,69 @@ TEST_P(AuthoredDiscs, DatAndRawItemFilesHoldTheItemsSectors) {
     EXPECT_EQ(datFile, Concat({DatHeaderFor(datFile.size()), raw})) << dat;
     EXPECT_EQ(raw.size() % 2352, 0u);
   }
+}
+
+// The entry points vcdxbuild made are the INDEX 01 and INDEX 02 lines of
+// its sheet: each is listed at the sheet's time, in the row of that line.
+std::string EntriesOfSheet(const std::string& sheet) {
+  std::string listed = " Entry #     mm:ss.ff     Track     Row\n";
+  std::istringstream lines(sheet);
+  std::string word;
+  int track = 0, row = -1, entry = 0;
+  while (lines >> word) {
+    if (word == "TRACK") lines >> track;
+    if (word != "INDEX") continue;
+    int index;
+    std::string time;
+    lines >> index >> time;
+    ++row;
+    if (track < 2 || index < 1) continue;
+    char line[64];
+    std::snprintf(line, sizeof line, "    %-3d      %s.%s     %02d        %d\n", ++entry, time.substr(0, 5).c_str(),
+                  time.substr(6, 2).c_str(), track, row);
+    listed += line;
+  }
+  return listed + "\n";
+}
+
+// The items of the Video CD 2.0 from sector 225 on, one segment each 150
+// sectors, as long as the clips they were made from.
+TEST(AuthoredDisc, VideoCd2ListsItsItemsAndEntryPoints) {
+  SKIP_WITHOUT_AUTHORING_TOOLS();
+  ScratchDir dir;
+  const AuthoredDisc disc = AuthorDisc(AuthoredKind::VideoCd2, dir.path());
+  RunResult run = Convert({"-cue2mpg", "-items", disc.sheet, "movie"}, dir.path());
+  const std::size_t motion = ReadFile(dir / "motion.mpg").size() / 2324, still = ReadFile(dir / "still.mpg").size() / 2324;
+  char items[512];
+  std::snprintf(items, sizeof items,
+                " Item #      mm:ss.ff     Length               LBA Start        LBA End      Content\n"
+                "    0001     00:03.00     %6zu sectors       %9zu      %9zu      motion, PAL, stereo\n"
+                "    0003     00:07.00     %6zu sectors       %9zu      %9zu      still, PAL, no audio\n\n",
+                motion, std::size_t{225} * 2352, (225 + motion) * 2352, still, std::size_t{525} * 2352, (525 + still) * 2352);
+  const std::string listing = std::string(items) + EntriesOfSheet(Text(ReadFile(disc.sheet)));
+  EXPECT_NE(run.out.find(ListingHeading), std::string::npos);
+  EXPECT_NE(run.out.find("\n\n" + listing + "\xFE                 Track 1 -> searching \r"), std::string::npos)
+      << run.out;
+}
+
+// A Video CD 1.1 holds no segment play items: the run writes what it
+// writes without -items and lists the entry points below one line more.
+TEST(AuthoredDisc, VideoCd11HoldsNoItems) {
+  SKIP_WITHOUT_AUTHORING_TOOLS();
+  ScratchDir dir;
+  const AuthoredDisc disc = AuthorDisc(AuthoredKind::VideoCd11, dir.path());
+  std::filesystem::create_directory(dir / "a");
+  std::filesystem::create_directory(dir / "b");
+  RunResult with = Convert({"-cue2mpg", "-items", "../disc.cue", "movie"}, dir / "a");
+  RunResult without = Convert({"-cue2mpg", "../disc.cue", "movie"}, dir / "b");
+  const std::string lines = " No segment play items: the disc's INFO record lists none.\n\n" +
+                            EntriesOfSheet(Text(ReadFile(disc.sheet)));
+  const std::size_t at = without.out.find("\n\n", without.out.find(ListingHeading)) + 2;
+  EXPECT_EQ(with.out, without.out.substr(0, at) + lines + without.out.substr(at));
+  for (const auto& entry : std::filesystem::directory_iterator(dir / "b"))
+    EXPECT_EQ(ReadFile(dir / ("a/" + entry.path().filename().string())), ReadFile(entry.path())) << entry.path();
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "a"), {}),
+            std::distance(std::filesystem::directory_iterator(dir / "b"), {}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Discs, AuthoredDiscs, testing::Values(AuthoredKind::VideoCd2, AuthoredKind::SuperVideoCd),
