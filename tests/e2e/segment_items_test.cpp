@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
-#include <regex>
 #include <sstream>
 
 #include "tests/support/authored_discs.h"
@@ -36,6 +35,23 @@ RunResult Convert(const std::vector<std::string>& args, const std::string& dir) 
 }
 
 std::string Text(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
+  for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size()) text.replace(at, from.size(), to);
+  return text;
+}
+
+// The sheet without its INDEX 02 and later lines, as other tools write it.
+std::string WithoutChapterLines(const std::string& sheet) {
+  std::istringstream lines(sheet);
+  std::string kept, line;
+  while (std::getline(lines, line)) {
+    const std::size_t index = line.find("INDEX ");
+    if (index == std::string::npos || line.compare(index + 6, 2, "00") == 0 || line.compare(index + 6, 2, "01") == 0)
+      kept += line + "\n";
+  }
+  return kept;
+}
 
 // The tracks of a one-file sheet as the image builders take them.
 std::vector<DiscTrack> TracksOfSheet(const std::string& sheet, std::size_t binSize) {
@@ -65,8 +81,7 @@ void WriteHeaderlessSheet(const std::string& dir, const Bytes& bin, const std::s
   for (std::size_t offset = 0; offset < bin.size(); offset += 2352)
     stripped.insert(stripped.end(), bin.begin() + offset + 16, bin.begin() + offset + 2352);
   WriteFile(dir + "/short.bin", stripped);
-  std::string text = std::regex_replace(sheet, std::regex("MODE2/2352"), "MODE2/2336");
-  WriteText(dir + "/short.cue", std::regex_replace(text, std::regex("disc\\.bin"), "short.bin"));
+  WriteText(dir + "/short.cue", ReplaceAll(ReplaceAll(sheet, "MODE2/2352", "MODE2/2336"), "disc.bin", "short.bin"));
 }
 
 // The same disc as one file per track, each pregap at the start of its track's file.
@@ -93,7 +108,7 @@ std::vector<std::string> WriteLayouts(const AuthoredDisc& disc, const std::strin
   const Bytes bin = ReadFile(dir + "/disc.bin");
   const std::string sheet = Text(ReadFile(disc.sheet));
   const std::vector<DiscTrack> tracks = TracksOfSheet(sheet, bin.size());
-  WriteText(dir + "/plain.cue", std::regex_replace(sheet, std::regex(" *INDEX 0[2-9][^\n]*\n"), ""));
+  WriteText(dir + "/plain.cue", WithoutChapterLines(sheet));
   WriteHeaderlessSheet(dir, bin, sheet);
   WriteFilePerTrackSheet(dir, bin, tracks);
   WriteFile(dir + "/dao.nrg", NeroDaoImageOf(bin, tracks, NeroFooter::V2));
