@@ -169,6 +169,19 @@ TEST(DataTrack, TrackOptionChoosesTheRowAndTheItemsFollow) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "dir.d"), {}), 3);
 }
 
+// An item's file that cannot be written is reported like a track's; the
+// others are written and the run ends with status 1.
+TEST(DataTrack, ItemThatCannotBeWrittenIsReported) {
+  ScratchDir dir;
+  WriteDisc(dir, Disc());
+  std::filesystem::create_directory(dir / "out-item0001.mpg");
+  RunResult run = RunSorvela({"-cue2mpg", "-items", "vcd.cue", "out"}, dir.path());
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.out.find("\xFE ERROR: could not write Item 0001       \n"), std::string::npos) << run.out;
+  EXPECT_EQ(ReadFile(dir / "out-item0003.mpg"), MpegStream(ItemThreeSectors, 500));
+  EXPECT_EQ(ReadFile(dir / "out02.mpg"), MpegStream(MovieSectors, 900 + MovieStart));
+}
+
 // A cleared end-of-file bit: the item runs to the end of its segment, and
 // a line below the items says so.
 TEST(DataTrack, ItemWithoutEndOfFileMarkRunsToItsSegmentsEnd) {
