@@ -1,5 +1,6 @@
 #include "disc/data_track.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <optional>
