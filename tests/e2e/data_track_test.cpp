@@ -15,7 +15,8 @@
 namespace {
 
 constexpr int TrackOneSectors = 700;
-constexpr int PregapStart = 700, MovieStart = 850, MovieSectors = 20;
+// The movie track's pregap follows the data track, its index 1 150 sectors later.
+constexpr int MovieStart = 850, MovieSectors = 20;
 constexpr int FirstSegment = 225;
 constexpr int ItemOneSectors = 200;  // segments 1 and 2
 constexpr int ItemThreeSectors = 10;  // segment 3
