@@ -4,7 +4,7 @@
 # also ffmpeg, whose ffprobe the tests use to decode the outputs made from
 # the sample disc and which makes the clips of the Video CDs the tests
 # author, and vcdimager, whose Nero image of the sample's streams the tests
-# read and which authors those Video CDs (vcdxbuild) and rips them (vcdxrip).
+# read and which authors those Video CDs and rips them for comparison.
 set -euo pipefail
 
 need=()
