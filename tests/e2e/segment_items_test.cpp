@@ -1,14 +1,11 @@
 // -items on Video CDs that the tests author with vcdxbuild: each segment
 // play item comes out byte for byte as the clip it was made from and as
 // vcdxrip writes it, from every image layout the disc conversions read; the
-// listing shows the items and the entry points; a damaged data track is
-// refused before any file is written.
+// listing shows the items and the entry points; a Video CD 1.1 has none.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <functional>
 #include <sstream>
 
 #include "tests/support/authored_discs.h"
