@@ -208,6 +208,38 @@ TEST(DataTrack, ItemWithoutEndOfFileMarkRunsToItsSegmentsEnd) {
   EXPECT_EQ(ReadFile(dir / "fixed-item0003.mpg"), MpegStream(ItemThreeSectors, 500));
 }
 
+// The content byte of an item's first segment as the listing words it; a
+// Super Video CD names its audio streams, and its subtitle bits are left out.
+TEST(DataTrack, ListingWordsTheContentByte) {
+  struct Case {
+    const char* system;
+    std::uint8_t content;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"VIDEO_CD", 0x0F, "motion, NTSC, dual channel"},
+      {"VIDEO_CD", 0x09, "high-resolution still, NTSC, single channel"},
+      {"VIDEO_CD", 0x18, "high-resolution still, PAL, no audio"},
+      {"VIDEO_CD", 0x04, "still, NTSC, no audio"},
+      {"VIDEO_CD", 0x02, "no video, stereo"},
+      {"VIDEO_CD", 0x10, "reserved video, no audio"},
+      {"SUPERVCD", 0x1D, "motion, PAL, one audio stream"},
+      {"SUPERVCD", 0x1E, "motion, PAL, two audio streams"},
+      {"SUPERVCD", 0xDF, "motion, PAL, multichannel audio"},
+      {"HQ-VCD  ", 0x14, "still, PAL, no audio"},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    Bytes disc = Disc();
+    std::memcpy(&disc[InfoByte(0)], c.system, 8);
+    disc[InfoByte(56)] = c.content;
+    WriteDisc(dir, disc);
+    RunResult run = RunSorvela({"-cue2raw", "-items", "-track9", "vcd.cue", "out"}, dir.path());
+    EXPECT_NE(run.out.find(std::string("529200         999600      ") + c.text + "\n"), std::string::npos)
+        << c.system << " " << int(c.content) << run.out;
+  }
+}
+
 // Discs without items convert their rows as without -items, with one line
 // more; a disc that is no Video CD lists no entry points either.
 TEST(DataTrack, DiscWithoutItemsSaysSoAndConvertsItsRows) {
