@@ -81,23 +81,34 @@ void WriteHeaderlessSheet(const std::string& dir, const Bytes& bin, const std::s
   WriteText(dir + "/short.cue", ReplaceAll(ReplaceAll(sheet, "MODE2/2352", "MODE2/2336"), "disc.bin", "short.bin"));
 }
 
-// The same disc as one file per track, each pregap at the start of its track's file.
-void WriteFilePerTrackSheet(const std::string& dir, const Bytes& bin, const std::vector<DiscTrack>& tracks) {
+std::string CueTime(int sectors) {
+  char time[16];
+  std::snprintf(time, sizeof time, "%02d:%02d:%02d", sectors / 4500, sectors / 75 % 60, sectors % 75);
+  return time;
+}
+
+// The same disc as one file per track, as rippers write it: each pregap at
+// the start of its track's file, or (`pregapsBefore`) at the end of the
+// file before it, with its INDEX 00 line above the next FILE line.
+void WriteFilePerTrackSheet(const std::string& dir, const Bytes& bin, const std::vector<DiscTrack>& tracks,
+                            bool pregapsBefore, const std::string& sheetName) {
   std::string sheet;
   for (std::size_t i = 0; i < tracks.size(); ++i) {
     const DiscTrack& track = tracks[i];
-    char name[32];
-    std::snprintf(name, sizeof name, "track%02zu.bin", i + 1);
-    WriteFile(dir + "/" + name, Slice(bin, std::size_t(track.index0) * 2352, std::size_t(track.end - track.index0) * 2352));
-    const int gap = track.index1 - track.index0;
-    char lines[256];
-    std::snprintf(lines, sizeof lines, "FILE \"%s\" BINARY\n  TRACK %02zu MODE2/2352\n", name, i + 1);
-    sheet += lines;
-    if (gap > 0) sheet += "    INDEX 00 00:00:00\n";
-    std::snprintf(lines, sizeof lines, "    INDEX 01 %02d:%02d:%02d\n", gap / 4500, gap / 75 % 60, gap % 75);
-    sheet += lines;
+    const bool last = i + 1 == tracks.size();
+    const int start = pregapsBefore ? track.index1 : track.index0;
+    const int end = pregapsBefore && !last ? tracks[i + 1].index1 : track.end;
+    const std::string name = sheetName + std::to_string(i + 1) + ".bin";
+    WriteFile(dir + "/" + name, Slice(bin, std::size_t(start) * 2352, std::size_t(end - start) * 2352));
+    sheet += "FILE \"" + name + "\" BINARY\n";
+    if (!pregapsBefore || i == 0) sheet += "  TRACK " + std::to_string(i + 1) + " MODE2/2352\n";
+    if (start < track.index1) sheet += "    INDEX 00 00:00:00\n";
+    sheet += "    INDEX 01 " + CueTime(track.index1 - start) + "\n";
+    if (!pregapsBefore || last) continue;
+    sheet += "  TRACK " + std::to_string(i + 2) + " MODE2/2352\n";
+    if (tracks[i + 1].index0 < tracks[i + 1].index1) sheet += "    INDEX 00 " + CueTime(tracks[i + 1].index0 - start) + "\n";
   }
-  WriteText(dir + "/files.cue", sheet);
+  WriteText(dir + "/" + sheetName + ".cue", sheet);
 }
 
 // Every image layout of the same disc, each input as the command line names it.
@@ -107,12 +118,13 @@ std::vector<std::string> WriteLayouts(const AuthoredDisc& disc, const std::strin
   const std::vector<DiscTrack> tracks = TracksOfSheet(sheet, bin.size());
   WriteText(dir + "/plain.cue", WithoutChapterLines(sheet));
   WriteHeaderlessSheet(dir, bin, sheet);
-  WriteFilePerTrackSheet(dir, bin, tracks);
+  WriteFilePerTrackSheet(dir, bin, tracks, false, "files");
+  WriteFilePerTrackSheet(dir, bin, tracks, true, "ripped");
   WriteFile(dir + "/dao.nrg", NeroDaoImageOf(bin, tracks, NeroFooter::V2));
   WriteFile(dir + "/tao.nrg", NeroTaoImageOf(bin, tracks));
   WriteText(dir + "/clone.ccd", CloneCdTextOf(tracks));
   WriteFile(dir + "/clone.img", bin);
-  return {"disc.cue", "plain.cue", "short.cue", "files.cue", "dao.nrg", "tao.nrg", "clone.ccd"};
+  return {"disc.cue", "plain.cue", "short.cue", "files.cue", "ripped.cue", "dao.nrg", "tao.nrg", "clone.ccd"};
 }
 
 class AuthoredDiscs : public testing::TestWithParam<AuthoredKind> {};
