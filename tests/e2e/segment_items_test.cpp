@@ -200,13 +200,17 @@ TEST(AuthoredDisc, VideoCd2ListsItsItemsAndEntryPoints) {
   ScratchDir dir;
   const AuthoredDisc disc = AuthorDisc(AuthoredKind::VideoCd2, dir.path());
   RunResult run = Convert({"-cue2mpg", "-items", disc.sheet, "movie"}, dir.path());
-  const std::size_t motion = ReadFile(dir / "motion.mpg").size() / 2324, still = ReadFile(dir / "still.mpg").size() / 2324;
-  char items[512];
+  const std::size_t motion = ReadFile(dir / "motion.mpg").size() / 2324;
+  const std::size_t still = ReadFile(dir / "still.mpg").size() / 2324;
+  const std::size_t hires = ReadFile(dir / "hires.mpg").size() / 2324;
+  char items[640];
   std::snprintf(items, sizeof items,
                 " Item #      mm:ss.ff     Length               LBA Start        LBA End      Content\n"
                 "    0001     00:03.00     %6zu sectors       %9zu      %9zu      motion, PAL, stereo\n"
-                "    0003     00:07.00     %6zu sectors       %9zu      %9zu      still, PAL, no audio\n\n",
-                motion, std::size_t{225} * 2352, (225 + motion) * 2352, still, std::size_t{525} * 2352, (525 + still) * 2352);
+                "    0003     00:07.00     %6zu sectors       %9zu      %9zu      still, PAL, no audio\n"
+                "    0004     00:09.00     %6zu sectors       %9zu      %9zu      high-resolution still, PAL, no audio\n\n",
+                motion, std::size_t{225} * 2352, (225 + motion) * 2352, still, std::size_t{525} * 2352,
+                (525 + still) * 2352, hires, std::size_t{675} * 2352, (675 + hires) * 2352);
   const std::string listing = std::string(items) + EntriesOfSheet(Text(ReadFile(disc.sheet)));
   EXPECT_NE(run.out.find(ListingHeading), std::string::npos);
   EXPECT_NE(run.out.find("\n\n" + listing + "\xFE                 Track 1 -> searching \r"), std::string::npos)

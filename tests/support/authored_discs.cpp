@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -23,20 +24,22 @@ std::string Clip(const std::string& name, const char* target, const char* size, 
   return command;
 }
 
-// A still picture: one frame, its video stream renumbered from E0 to E1,
-// the stream id that marks a still (in the packets and the system header).
-void MakeStill(const std::string& dir, const char* target, const char* size) {
+// A still picture `name`: one frame, its video stream renumbered from E0 to
+// `id` (in the packets and the system header), the stream id that marks a
+// normal (E1) or a high-resolution (E2) still.
+void MakeStill(const std::string& dir, const std::string& name, const char* target, const char* size,
+               std::uint8_t id) {
   ASSERT_TRUE(RunTool(Clip("frame.mpg", target, size, "1 -frames:v 1", false), dir));
   Bytes stream = ReadFile(dir + "/frame.mpg");
   for (std::size_t i = 0; i + 4 <= stream.size(); ++i) {
     if (stream[i] != 0 || stream[i + 1] != 0 || stream[i + 2] != 1) continue;
-    if (stream[i + 3] == 0xE0) stream[i + 3] = 0xE1;
+    if (stream[i + 3] == 0xE0) stream[i + 3] = id;
     if (stream[i + 3] != 0xBB || i + 6 > stream.size()) continue;
     const std::size_t end = std::min(stream.size(), i + 6 + (stream[i + 4] << 8 | stream[i + 5]));
     for (std::size_t at = i + 12; at < end; at += 3)
-      if (stream[at] == 0xE0) stream[at] = 0xE1;
+      if (stream[at] == 0xE0) stream[at] = id;
   }
-  WriteFile(dir + "/still.mpg", stream);
+  WriteFile(dir + "/" + name, stream);
 }
 
 std::string Movies(const char* firstEntry, const char* secondEntry) {
@@ -72,12 +75,13 @@ AuthoredDisc AuthorDisc(AuthoredKind kind, const std::string& dir) {
   std::string xml = Header;
   if (kind == AuthoredKind::VideoCd2) {
     EXPECT_TRUE(RunTool(Clip("motion.mpg", target, size, "2.2", true), dir));
-    MakeStill(dir, target, size);
-    disc.items = {{"motion.mpg", 1}, {"still.mpg", 3}};
+    MakeStill(dir, "still.mpg", target, size, 0xE1);
+    MakeStill(dir, "hires.mpg", target, "704x576", 0xE2);
+    disc.items = {{"motion.mpg", 1}, {"still.mpg", 3}, {"hires.mpg", 4}};
     xml += "<videocd xmlns=\"http://www.gnu.org/software/vcdimager/1.0/\" class=\"vcd\" version=\"2.0\">\n";
   } else if (super) {
     EXPECT_TRUE(RunTool(Clip("motion.mpg", target, size, "1", true), dir));
-    MakeStill(dir, target, size);
+    MakeStill(dir, "still.mpg", target, size, 0xE1);
     disc.items = {{"still.mpg", 1}, {"motion.mpg", 2}};
     xml += "<videocd xmlns=\"http://www.gnu.org/software/vcdimager/1.0/\" class=\"svcd\" version=\"1.0\">\n";
   } else {

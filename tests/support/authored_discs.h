@@ -26,7 +26,8 @@ bool CanAuthorDiscs();
 
 // Makes the clips and the disc in `dir`:
 // - VideoCd2: item 1 a 163-sector motion clip (segments 1 and 2), item 3 a
-//   still; two movies, each with an entry point besides its start.
+//   still, item 4 a high-resolution still; two movies, each with an entry
+//   point besides its start.
 // - SuperVideoCd: item 1 a still, item 2 a motion clip; two movies.
 // - VideoCd11: two movies with an entry point each besides the start; no items.
 // Fails the test when a tool fails.
