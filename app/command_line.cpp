@@ -69,6 +69,17 @@ bool OptionNumber(std::string_view argument, std::size_t prefixLength, int* numb
   return true;
 }
 
+bool ReadsDiscImage(ConversionMode mode) {
+  return mode == ConversionMode::CueToRaw || mode == ConversionMode::CueToDat || mode == ConversionMode::CueToMpeg;
+}
+
+// The items lie in a disc's data track; no other input holds them.
+void RefuseItemsWithoutDisc() {
+  if (RunSettings.ExtractItems && !ReadsDiscImage(RunSettings.ConversionMode))
+    Fatal("\n-items works with -cue2raw, -cue2dat and -cue2mpg only: the items lie in a disc image's data "
+          "track.\n\n");
+}
+
 }  // namespace
 
 void ParseCommandLine(int argc, const char* const* argv) {
@@ -84,6 +95,8 @@ void ParseCommandLine(int argc, const char* const* argv) {
       }
     } else if (EqualsIgnoringCase(argument, "-fix")) {
       RunSettings.FixBlocks = 1;
+    } else if (EqualsIgnoringCase(argument, "-items")) {
+      RunSettings.ExtractItems = 1;
     } else if (const ConversionOption* option = FindConversionOption(argument)) {
       RunSettings.ConversionMode = option->mode;
       RunSettings.OutputKind = option->output;
@@ -100,6 +113,7 @@ void ParseCommandLine(int argc, const char* const* argv) {
       inputStored = true;
     } else {
       RunSettings.OutputName = WithDefaultExtension(argument, OutputExtension(RunSettings.OutputKind));
+      RefuseItemsWithoutDisc();
       return;
     }
   }
@@ -120,6 +134,7 @@ void PrintUsage() {
   Print("          -track##       extract only track ## from a .cue/bin\n");
   Print("          -r####         force read of ####-byte sectors\n");
   Print("          -w####         force write of ####-byte sectors\n");
+  Print("          -items         also extract menus and stills (segment items)\n");
   Print("          -nobumper      removes CD-i MPEG sequence bumper\n");
   Print("          -fix           fix broken MPEG blocks during .mpg output\n\n");
   EndProgram(0);

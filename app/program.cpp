@@ -49,4 +49,7 @@ void ResetRunState() {
   RunSettings = RunSettingsRecord{};
   TrackTable = {};
   DiscFiles.clear();
+  SegmentItems.clear();
+  EntryPoints.clear();
+  DiscKind = VideoCdKind::None;
 }

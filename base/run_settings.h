@@ -35,6 +35,8 @@ struct RunSettingsRecord {
   std::int16_t FirstTrack = 0;
   std::int16_t LastTrack = 0;
   std::int16_t TrackOptionCount = 0;
+  // -items: the disc conversions also write each segment play item.
+  std::int16_t ExtractItems = 0;
   std::uint32_t ReadSectorSize = 0;
   std::int32_t UserReadSize = 0;   // 0: not forced
   std::int32_t UserWriteSize = 0;  // 0: not forced

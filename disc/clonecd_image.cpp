@@ -308,15 +308,21 @@ void CheckSubchannelFile(const ImageName& name, std::uint64_t sectors, const Lay
 // per track, each ending a sector before the next row starts, the last at
 // the lead-out.
 void MakeRows(const Disc& disc, const LayoutRefusal& refuse) {
-  std::vector<std::int64_t> starts;
+  struct RowStart {
+    int track, index;
+    std::int64_t sector;
+  };
+  std::vector<RowStart> starts;
   for (const CloneCdTrack& track : disc.tracks) {
-    if (track.pregap && *track.pregap < track.start) starts.push_back(*track.pregap);
-    starts.push_back(track.start);
+    const auto number = static_cast<int>(track.number);
+    if (track.pregap && *track.pregap < track.start) starts.push_back({number, 0, *track.pregap});
+    starts.push_back({number, 1, track.start});
   }
   for (std::size_t i = 0; i < starts.size(); ++i) {
-    const std::int64_t end = i + 1 < starts.size() ? starts[i + 1] - 1 : disc.leadOut;
-    AppendImageRow(refuse, starts[i], static_cast<std::int32_t>(RawSectorSize), starts[i] * RawSectorSize,
-                   end * RawSectorSize);
+    const std::int64_t sector = starts[i].sector;
+    const std::int64_t end = i + 1 < starts.size() ? starts[i + 1].sector - 1 : disc.leadOut;
+    AppendImageRow(refuse, starts[i].track, starts[i].index, sector, static_cast<std::int32_t>(RawSectorSize),
+                   sector * RawSectorSize, end * RawSectorSize);
   }
   if (RunSettings.TrackCount < 1) refuse("one row only: no track follows the first");
 }

@@ -21,6 +21,7 @@ constexpr std::int64_t AudioSectorSize = 2352;
 struct SheetState {
   bool fileSeen = false;
   bool trackSeen = false;
+  int trackNumber = 0;
   char modeDigit = 0;
   std::int32_t sectorSize = 0;
   std::optional<std::int64_t> lastIndexLba;
@@ -96,6 +97,7 @@ void HandleTrack(CueText& text, SheetState& state) {
   if (!number || !mode) RefuseSheet("TRACK line without its number or mode.");
   text.SkipWhiteSpace();
   state.trackSeen = true;
+  state.trackNumber = *number;
   state.modeDigit = mode->size() > 4 ? (*mode)[4] : 0;
   state.sectorSize = SectorSizeOfMode(*mode);
   if (state.sectorSize <= 0 || static_cast<std::uint32_t>(state.sectorSize) > ChunkLimit)
@@ -155,6 +157,8 @@ void HandleIndex(CueText& text, SheetState& state) {
   entry.SectorSize = state.sectorSize;
   entry.StartOffset = lba * state.sectorSize;
   entry.File = CurrentFile();
+  entry.Track = state.trackNumber;
+  entry.Index = time.index;
   state.lastIndexLba = lba;
 }
 

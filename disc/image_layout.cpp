@@ -7,6 +7,11 @@
 #include "base/run_settings.h"
 #include "disc/track_table.h"
 
+std::optional<int> FromBcd(std::uint8_t byte) {
+  if ((byte >> 4) > 9 || (byte & 0x0F) > 9) return std::nullopt;
+  return (byte >> 4) * 10 + (byte & 0x0F);
+}
+
 void LayoutRefusal::operator()(const char* problem, ...) const {
   char text[256];
   va_list arguments;
@@ -16,8 +21,8 @@ void LayoutRefusal::operator()(const char* problem, ...) const {
   Fatal("Error in %s!  %s: %s.\n\n", format_, file_.c_str(), text);
 }
 
-void AppendImageRow(const LayoutRefusal& refuse, std::int64_t sector, std::int32_t sectorSize, std::int64_t start,
-                    std::int64_t end) {
+void AppendImageRow(const LayoutRefusal& refuse, int track, int index, std::int64_t sector, std::int32_t sectorSize,
+                    std::int64_t start, std::int64_t end) {
   if (sector < 0 || sector > LastDiscSector)
     refuse("a track starts at sector %lld, outside the disc's program area", static_cast<long long>(sector));
   const int row = RunSettings.TrackCount + 1;
@@ -31,4 +36,6 @@ void AppendImageRow(const LayoutRefusal& refuse, std::int64_t sector, std::int32
   entry.StartOffset = start;
   entry.EndOffset = end;
   entry.File = 0;
+  entry.Track = track;
+  entry.Index = index;
 }

@@ -1,14 +1,19 @@
-// What the Nero and CloneCD readers share: refusing a layout with a message
-// that names the file and what is wrong, and rows made from disc addresses.
+// What the readers of disc layouts share (Nero, CloneCD, the Video CD data
+// track): refusing a layout with a message that names the file and what is
+// wrong, BCD numbers, and rows made from disc addresses.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 
 // The last sector a disc can hold, MSF 99:59:74, as a sector number from the
 // program area's start. Any address beyond it marks a broken layout.
 inline constexpr std::int64_t LastDiscSector = 449849;
+
+// A byte of two BCD digits, 00 to 99; nothing when a digit is above 9.
+std::optional<int> FromBcd(std::uint8_t byte);
 
 class LayoutRefusal {
  public:
@@ -23,8 +28,9 @@ class LayoutRefusal {
   std::string file_;
 };
 
-// Appends a row of the disc's only image file: `sectorSize`-byte sectors
-// from byte `start` up to `end`, its time the disc address `sector`. More
-// rows than the track table holds are refused.
-void AppendImageRow(const LayoutRefusal& refuse, std::int64_t sector, std::int32_t sectorSize, std::int64_t start,
-                    std::int64_t end);
+// Appends a row of the disc's only image file: index `index` of track
+// `track`, `sectorSize`-byte sectors from byte `start` up to `end`, its time
+// the disc address `sector`. More rows than the track table holds are
+// refused.
+void AppendImageRow(const LayoutRefusal& refuse, int track, int index, std::int64_t sector, std::int32_t sectorSize,
+                    std::int64_t start, std::int64_t end);

@@ -61,11 +61,6 @@ std::int32_t SectorSizeOfMode(std::uint8_t code) {
   }
 }
 
-std::optional<int> FromBcd(std::uint8_t byte) {
-  if ((byte >> 4) > 9 || (byte & 0x0F) > 9) return std::nullopt;
-  return (byte >> 4) * 10 + (byte & 0x0F);
-}
-
 bool HasSyncAt(std::uint64_t offset) {
   std::array<std::uint8_t, SyncPattern.size()> bytes;
   InputStream.Seek(offset);
@@ -346,8 +341,8 @@ void NeroLayout::MakeRows() const {
   const auto at = [](std::uint64_t offset) { return static_cast<std::int64_t>(offset); };
   for (const NeroTrack& track : tracks_) {
     if (&track != &tracks_.front() && track.index0 < track.index1)
-      AppendImageRow(refuse_, track.sector0, track.sectorSize, at(track.index0), at(track.index1));
-    AppendImageRow(refuse_, track.sector1, track.sectorSize, at(track.index1), at(track.end));
+      AppendImageRow(refuse_, track.number, 0, track.sector0, track.sectorSize, at(track.index0), at(track.index1));
+    AppendImageRow(refuse_, track.number, 1, track.sector1, track.sectorSize, at(track.index1), at(track.end));
   }
   if (RunSettings.TrackCount < 1) refuse_("one row only: no track follows the first");
 }

@@ -2,3 +2,6 @@
 
 std::array<TrackEntry, MaxTrackRows> TrackTable;
 std::vector<DiscImageFile> DiscFiles;
+std::vector<SegmentItem> SegmentItems;
+std::vector<EntryPoint> EntryPoints;
+VideoCdKind DiscKind = VideoCdKind::None;

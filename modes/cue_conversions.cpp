@@ -1,7 +1,10 @@
 // cue2raw, cue2dat and cue2mpg: every selected row of a CUE sheet into a
-// file of its own.
+// file of its own, and under -items every segment play item of the disc.
+#include <cstdio>
+
 #include "base/console.h"
 #include "base/run_settings.h"
+#include "disc/data_track.h"
 #include "disc/disc_reader.h"
 #include "disc/track_listing.h"
 #include "disc/track_names.h"
@@ -33,10 +36,11 @@ void SetTrackBlockSizes(const TrackEntry& row, TrackOutput output) {
     SetBlockSizes(sectorSize, output == TrackOutput::DatFile ? BlockRule::DatSectors : BlockRule::WholeSectors, 0);
 }
 
-// Every selected row's sizes are settled before the first file is created,
-// so a size that cannot work stops the run with nothing written.
+// Every selected row's and item's sizes are settled before the first file is
+// created, so a size that cannot work stops the run with nothing written.
 void CheckTrackBlockSizes(TrackOutput output) {
   for (int t = RunSettings.FirstTrack; t <= RunSettings.LastTrack; ++t) SetTrackBlockSizes(TrackTable[t], output);
+  for (const SegmentItem& item : SegmentItems) SetTrackBlockSizes(item.Range, output);
 }
 
 // cue2dat copies whole tracks; the search only makes sure that the disc holds
@@ -56,23 +60,40 @@ void RequireStreamInDisc() {
   Fatal("\n\nCould not find MPEG stream in BIN file.\n");
 }
 
-// Copies row t into the open OutputStream; false when it could not be
-// written. A cue2mpg track without a stream leaves its file empty.
-bool CopyTrack(int t, TrackOutput output) {
-  const TrackEntry& row = TrackTable[t];
+// Copies `row`, a track or an item called `name` on the console, into the
+// open OutputStream; false when it could not be written. Under cue2mpg a
+// row without a stream leaves its file empty.
+bool CopyRow(const TrackEntry& row, const char* name, TrackOutput output) {
   const auto end = static_cast<std::uint64_t>(row.EndOffset);
   SetTrackBlockSizes(row, output);
-  OpenRowImage(t);
+  OpenDiscFile(static_cast<std::size_t>(row.File));
   RunSettings.InputPosition = static_cast<std::uint64_t>(row.StartOffset);
   InputStream.Seek(RunSettings.InputPosition);
   if (output == TrackOutput::MpegStream) {
-    Print("\xFE                 Track %d -> searching \r", t);
+    Print("\xFE                 %s -> searching \r", name);
     if (!LocateMpegStart(PackStartCode, end, true)) return OutputStream.Close();
     InputStream.Seek(RunSettings.InputPosition);
   }
-  Print("\xFE                 Track %d -> writing...\r", t);
+  Print("\xFE                 %s -> writing...\r", name);
   if (output == TrackOutput::DatFile) OutputStream.Write(DatHeaderTemplate.data(), DatHeaderTemplate.size());
   return CopyStream(end);
+}
+
+// Opens the output under OutputName and copies `row` into it; a file that
+// cannot be written is reported and the run goes on with the next one.
+void WriteRow(const TrackEntry& row, const char* name, TrackOutput output) {
+  if (OpenDriverOutput() && CopyRow(row, name, output)) return;
+  Print("\xFE ERROR: could not write %s       \n", name);
+  RunSettings.FailureReported = true;
+}
+
+void WriteItems(TrackOutput output) {
+  for (const SegmentItem& item : SegmentItems) {
+    char name[32];
+    std::snprintf(name, sizeof name, "Item %.4d", item.Number);
+    MakeItemOutputName(item.Number);
+    WriteRow(item.Range, name, output);
+  }
 }
 
 void RunCueConversion(const CueConversion& conversion) {
@@ -80,6 +101,10 @@ void RunCueConversion(const CueConversion& conversion) {
   ReadDisc();
   PrintSettingsSummary();
   PrintTrackTable();
+  if (RunSettings.ExtractItems) {
+    ReadDataTrack();
+    PrintDataTrackContents();
+  }
   SelectTracks();
   RunSettings.OutputNameTemplate = RunSettings.OutputName;
   CheckTrackBlockSizes(conversion.output);
@@ -88,11 +113,11 @@ void RunCueConversion(const CueConversion& conversion) {
   const bool namePerTrack = RunSettings.LastTrack > 1 && RunSettings.TrackOptionCount == 0;
   for (int t = RunSettings.FirstTrack; t <= RunSettings.LastTrack; ++t) {
     if (namePerTrack) MakeTrackOutputName(t);
-    if (!OpenDriverOutput() || !CopyTrack(t, conversion.output)) {
-      Print("\xFE ERROR: could not write Track %d       \n", t);
-      RunSettings.FailureReported = true;
-    }
+    char name[32];
+    std::snprintf(name, sizeof name, "Track %d", t);
+    WriteRow(TrackTable[t], name, conversion.output);
   }
+  WriteItems(conversion.output);
   Print("%s", conversion.closing);
   InputStream.Close();
 }

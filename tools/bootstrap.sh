@@ -2,8 +2,9 @@
 # Installs what building and testing need, where it is missing: a C++20
 # compiler, CMake, Ninja and GoogleTest from Debian's packages. With --media
 # also ffmpeg, whose ffprobe the tests use to decode the outputs made from
-# the sample disc, and vcdimager, whose Nero image of the sample's streams
-# the tests read.
+# the sample disc and which makes the clips of the Video CDs the tests
+# author, and vcdimager, whose Nero image of the sample's streams the tests
+# read and which authors those Video CDs and rips them for comparison.
 set -euo pipefail
 
 need=()

@@ -19,6 +19,7 @@ const std::string Usage =
     "          -track##       extract only track ## from a .cue/bin\n"
     "          -r####         force read of ####-byte sectors\n"
     "          -w####         force write of ####-byte sectors\n"
+    "          -items         also extract menus and stills (segment items)\n"
     "          -nobumper      removes CD-i MPEG sequence bumper\n"
     "          -fix           fix broken MPEG blocks during .mpg output\n\n";
 

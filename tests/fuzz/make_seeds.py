@@ -130,3 +130,42 @@ def ccd(entries, tracks):
 entries = [(0xA0, 6750), (0xA1, 17850), (0xA2, 40), (1, 0), (2, 20), (3, 30)]
 write("clonecd_image_fuzz", "three_tracks", ccd(entries, [(1, None, 0), (2, 15, 20), (3, 28, 30)]))
 write("clonecd_image_fuzz", "entries_only", ccd(entries, []))
+
+# data_track_fuzz: a layout byte (bit 0 2336-byte sectors, bit 1 a pregap row,
+# bit 2 an INDEX 02 row, bits 3-7 the data track's length 226 + 10 n), INFO,
+# ENTRIES, then 8 subheader bytes per sector from sector 225.
+def record(ident, version, body):
+    data = bytearray(2048)
+    data[0:8] = ident
+    data[8] = version
+    for offset, value in body.items():
+        data[offset:offset + len(value)] = value
+    return bytes(data)
+
+
+def address(sector):
+    a = sector + 150
+    return bytes([bcd(a // 4500), bcd(a // 75 % 60), bcd(a % 75)])
+
+
+def subheaders(count, submode):
+    return b"".join(bytes([1, 1, submode if i + 1 < count else submode | 0x80, 0x0f]) * 2 for i in range(count))
+
+
+def data_track_seed(layout, info, entries, items=b""):
+    return bytes([layout]) + info + entries + items
+
+
+# 226 + 10 * 30 = 526 data sectors: room for two segments from sector 225.
+long_track = 30 << 3
+movie = 526
+vcd_info = record(b"VIDEO_CD", 2, {48: address(225), 54: b"\x00\x02", 56: b"\x1e\x14"})
+vcd_entries = record(b"ENTRYVCD", 2, {10: b"\x00\x02", 12: b"\x02" + address(movie) + b"\x02" + address(movie + 12)})
+write("data_track_fuzz", "vcd_motion_and_still",
+      data_track_seed(long_track, vcd_info, vcd_entries, subheaders(40, 0x62) + bytes(8 * 110) + subheaders(5, 0x62)))
+svcd_info = record(b"SUPERVCD", 1, {48: address(225), 54: b"\x00\x02", 56: b"\x1d\x3d"})
+svcd_entries = record(b"ENTRYVCD", 1, {10: b"\x00\x01", 12: b"\x02" + address(movie + 10)})
+write("data_track_fuzz", "svcd_two_segments_2336_pregap",
+      data_track_seed(long_track | 1 | 2, svcd_info, svcd_entries, subheaders(200, 0x62)))
+write("data_track_fuzz", "vcd11_no_segments_chapter_row",
+      data_track_seed(4, record(b"VIDEO_CD", 1, {}), record(b"ENTRYVCD", 1, {10: b"\x00\x01", 12: b"\x02" + address(226)})))

@@ -25,3 +25,21 @@ TEST(MakeTrackOutputName, PutsTheNumberBeforeTheLastComponentsDot) {
     EXPECT_EQ(RunSettings.OutputName, c.expected) << "names must not accumulate numbers";
   }
 }
+
+TEST(MakeItemOutputName, PutsTheFourDigitItemNumberBeforeTheLastComponentsDot) {
+  struct Case {
+    const char* templateName;
+    int item;
+    const char* expected;
+  } cases[] = {
+      {"movie.mpg", 1, "movie-item0001.mpg"},
+      {"out.d\\menu.dat", 1980, "out.d\\menu-item1980.dat"},
+      {"x.y/", 3, "x-item0003.y/"},
+  };
+  for (const Case& c : cases) {
+    ResetRunState();
+    RunSettings.OutputNameTemplate = c.templateName;
+    MakeItemOutputName(c.item);
+    EXPECT_EQ(RunSettings.OutputName, c.expected) << c.templateName;
+  }
+}

@@ -1,0 +1,18 @@
+// Where the rows lie on the disc, whatever reader made them: a row's time
+// counts sectors from the start of its image file, and the files of a disc
+// follow one another on it.
+#pragma once
+
+#include <cstdint>
+
+// The disc address of the row's first sector: the sectors of the files
+// before its own, then its time.
+std::int64_t RowDiscSector(int row);
+
+// How many whole sectors of the row its image file holds: up to the next
+// row in the same file, or to the file's end. Unlike EndOffset this counts
+// the sector just before the next row.
+std::int64_t RowImageSectors(int row);
+
+// The first row of `track` with index `index`, or -1.
+int FindRow(int track, int index);
