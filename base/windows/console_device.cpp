@@ -1,0 +1,60 @@
+#include "base/console_device.h"
+
+#include <windows.h>
+
+#include "base/windows/closed_pipe.h"
+#include "base/windows/wide_text.h"
+
+namespace {
+
+HANDLE StandardOutput() { return GetStdHandle(STD_OUTPUT_HANDLE); }
+
+// A console shows characters, not bytes: the text goes as UTF-16, so the
+// marker is the square in every code page.
+void WriteToConsole(HANDLE console, const std::string& text) {
+  const std::wstring wide = Widened(text);
+  const wchar_t* next = wide.data();
+  DWORD left = static_cast<DWORD>(wide.size());
+  while (left > 0) {
+    DWORD written = 0;
+    if (!WriteConsoleW(console, next, left, &written, nullptr) || written == 0) return;
+    next += written;
+    left -= written;
+  }
+}
+
+void WriteBytes(HANDLE output, const std::string& text) {
+  const char* next = text.data();
+  DWORD left = static_cast<DWORD>(text.size());
+  while (left > 0) {
+    DWORD written = 0;
+    if (!WriteFile(output, next, left, &written, nullptr) || written == 0) {
+      const DWORD error = GetLastError();
+      if (error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE) EndRunForClosedPipe();
+      return;
+    }
+    next += written;
+    left -= written;
+  }
+}
+
+}  // namespace
+
+// GetConsoleMode, not the C library's isatty: NUL is a character device, but
+// no console.
+StandardOutputKind PrepareStandardOutput() {
+  DWORD mode = 0;
+  if (!GetConsoleMode(StandardOutput(), &mode)) return {};
+  const bool clears = (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0 ||
+                      SetConsoleMode(StandardOutput(), mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
+  return {true, clears};
+}
+
+// Straight to the handle: no C library stream, so no text mode that would
+// make "\n" into "\r\n".
+void WriteStandardOutput(const std::string& text, bool terminal) {
+  if (terminal)
+    WriteToConsole(StandardOutput(), text);
+  else
+    WriteBytes(StandardOutput(), text);
+}
