@@ -9,20 +9,6 @@ namespace {
 
 HANDLE StandardOutput() { return GetStdHandle(STD_OUTPUT_HANDLE); }
 
-// A console shows characters, not bytes: the text goes as UTF-16, so the
-// marker is the square in every code page.
-void WriteToConsole(HANDLE console, const std::string& text) {
-  const std::wstring wide = Widened(text);
-  const wchar_t* next = wide.data();
-  DWORD left = static_cast<DWORD>(wide.size());
-  while (left > 0) {
-    DWORD written = 0;
-    if (!WriteConsoleW(console, next, left, &written, nullptr) || written == 0) return;
-    next += written;
-    left -= written;
-  }
-}
-
 void WriteBytes(HANDLE output, const std::string& text) {
   const char* next = text.data();
   DWORD left = static_cast<DWORD>(text.size());
@@ -31,6 +17,24 @@ void WriteBytes(HANDLE output, const std::string& text) {
     if (!WriteFile(output, next, left, &written, nullptr) || written == 0) {
       const DWORD error = GetLastError();
       if (error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE) EndRunForClosedPipe();
+      return;
+    }
+    next += written;
+    left -= written;
+  }
+}
+
+// A console shows characters, not bytes: the text goes as UTF-16, so the
+// marker is the square in every code page. A handle that turns out to be no
+// console (standard output redirected since the start) gets the UTF-8 bytes.
+void WriteToConsole(HANDLE console, const std::string& text) {
+  const std::wstring wide = Widened(text);
+  const wchar_t* next = wide.data();
+  DWORD left = static_cast<DWORD>(wide.size());
+  while (left > 0) {
+    DWORD written = 0;
+    if (!WriteConsoleW(console, next, left, &written, nullptr) || written == 0) {
+      if (next == wide.data()) WriteBytes(console, text);
       return;
     }
     next += written;

@@ -9,7 +9,7 @@
 #include "base/run_settings.h"
 #include "engine/progress.h"
 #include "tests/support/fixtures.h"
-#include "tests/support/run_sorvela.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
