@@ -5,6 +5,7 @@
 // The status a POSIX shell shows for a run that SIGPIPE ended.
 inline constexpr unsigned ClosedPipeStatus = 141;
 
-// Removes the temporary being written, as an interrupt would, and ends the
-// program with ClosedPipeStatus.
-[[noreturn]] void EndRunForClosedPipe();
+// After a failed write: when `error` (GetLastError) says that the pipe's
+// reader has gone, removes the temporary being written, as an interrupt
+// would, and ends the program with ClosedPipeStatus.
+void EndRunIfReaderHasGone(unsigned long error);

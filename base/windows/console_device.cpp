@@ -15,8 +15,7 @@ void WriteBytes(HANDLE output, const std::string& text) {
   while (left > 0) {
     DWORD written = 0;
     if (!WriteFile(output, next, left, &written, nullptr) || written == 0) {
-      const DWORD error = GetLastError();
-      if (error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE) EndRunForClosedPipe();
+      EndRunIfReaderHasGone(GetLastError());
       return;
     }
     next += written;

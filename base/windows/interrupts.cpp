@@ -43,7 +43,12 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
 
 void InstallInterruptHandlers() { SetConsoleCtrlHandler(OnConsoleEvent, TRUE); }
 
-void EndRunForClosedPipe() { RemoveTemporaryAndEnd(ClosedPipeStatus); }
+void EndRunIfReaderHasGone(unsigned long error) {
+  // Windows itself says ERROR_NO_DATA or ERROR_BROKEN_PIPE; wine, writing
+  // to a POSIX pipe, ERROR_PIPE_NOT_CONNECTED.
+  if (error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE || error == ERROR_PIPE_NOT_CONNECTED)
+    RemoveTemporaryAndEnd(ClosedPipeStatus);
+}
 
 HeldInterrupts::HeldInterrupts() {
   if (HoldDepth++ == 0) AcquireSRWLockExclusive(&RemovalLock);

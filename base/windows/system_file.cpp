@@ -19,8 +19,6 @@ constexpr std::size_t CallLimit = std::size_t{1} << 30;
 
 DWORD CallLength(std::size_t length) { return static_cast<DWORD>(std::min(length, CallLimit)); }
 
-bool ReaderHasGone(DWORD error) { return error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE; }
-
 }  // namespace
 
 SystemFile OpenFileForReading(const std::string& path) {
@@ -46,7 +44,7 @@ std::int64_t WriteToFile(SystemFile file, const void* source, std::size_t length
   DWORD put = 0;
   if (WriteFile(Handle(file), source, CallLength(length), &put, nullptr) && put > 0) return put;
   // A pipe whose reader has gone ends the run, as SIGPIPE does on POSIX.
-  if (ReaderHasGone(GetLastError())) EndRunForClosedPipe();
+  EndRunIfReaderHasGone(GetLastError());
   return -1;
 }
 
