@@ -8,6 +8,8 @@
 // system's own handling of Ctrl-C does.
 #pragma once
 
+#include "base/system_file.h"
+
 void InstallInterruptHandlers();
 
 // Holds back what ends a run for as long as it lives, so that a temporary is
@@ -21,7 +23,9 @@ class HeldInterrupts {
 };
 
 // Names the file that an interrupt removes (at most one at a time), or
-// none. Called while a HeldInterrupts lives. False when the name is too long
-// to be kept, which no name the system accepts is.
-bool SetRemovalOnInterrupt(const char* path);
+// none, and the program's open handle of it: Windows removes an open file
+// only once its last handle is closed, so the handler closes that one
+// first. Called while a HeldInterrupts lives. False when the name is too
+// long to be kept, which no name the system accepts is.
+bool SetRemovalOnInterrupt(const char* path, SystemFile file);
 void ClearRemovalOnInterrupt();

@@ -62,7 +62,8 @@ HeldInterrupts::~HeldInterrupts() {
   if (--HoldDepth == 0) sigprocmask(SIG_SETMASK, &MaskBeforeHold, nullptr);
 }
 
-bool SetRemovalOnInterrupt(const char* path) {
+// POSIX removes a name whatever has it open.
+bool SetRemovalOnInterrupt(const char* path, SystemFile) {
   const std::size_t length = std::strlen(path);
   if (length >= sizeof RemovalPath) return false;
   std::memcpy(RemovalPath, path, length + 1);

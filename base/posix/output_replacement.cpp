@@ -50,7 +50,7 @@ OutputFile CreateTemporary(const std::string& replaced, const struct stat* exist
     const int descriptor = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, permissions);
     if (descriptor < 0 && errno == EEXIST) continue;
     if (descriptor < 0) return output;
-    if (!SetRemovalOnInterrupt(name.c_str())) {
+    if (!SetRemovalOnInterrupt(name.c_str(), descriptor)) {
       ::close(descriptor);
       unlink(name.c_str());
       return output;

@@ -13,6 +13,7 @@ namespace {
 // touch the name below while it holds the lock; HeldInterrupts holds it on
 // the main thread. Zero-terminated; empty when there is nothing to remove.
 wchar_t RemovalPath[32768];
+HANDLE RemovalFile = INVALID_HANDLE_VALUE;
 SRWLOCK RemovalLock = SRWLOCK_INIT;
 int HoldDepth = 0;
 
@@ -20,9 +21,12 @@ int HoldDepth = 0;
 // the main thread may be in the middle of a write.
 [[noreturn]] void RemoveTemporaryAndEnd(UINT status) {
   AcquireSRWLockExclusive(&RemovalLock);
-  // The temporary is open with FILE_SHARE_DELETE: it goes when its handle
-  // closes with the process.
-  if (RemovalPath[0] != L'\0') DeleteFileW(RemovalPath);
+  // Closed first, so that the name goes now and not only once the process
+  // has gone (the main thread's next write on the handle just fails).
+  if (RemovalPath[0] != L'\0') {
+    CloseHandle(RemovalFile);
+    DeleteFileW(RemovalPath);
+  }
   TerminateProcess(GetCurrentProcess(), status);
   for (;;) Sleep(INFINITE);
 }
@@ -58,11 +62,15 @@ HeldInterrupts::~HeldInterrupts() {
   if (--HoldDepth == 0) ReleaseSRWLockExclusive(&RemovalLock);
 }
 
-bool SetRemovalOnInterrupt(const char* path) {
+bool SetRemovalOnInterrupt(const char* path, SystemFile file) {
   const std::wstring wide = Widened(path);
   if (wide.size() >= sizeof RemovalPath / sizeof RemovalPath[0]) return false;
   std::memcpy(RemovalPath, wide.c_str(), (wide.size() + 1) * sizeof(wchar_t));
+  RemovalFile = reinterpret_cast<HANDLE>(file);
   return true;
 }
 
-void ClearRemovalOnInterrupt() { RemovalPath[0] = L'\0'; }
+void ClearRemovalOnInterrupt() {
+  RemovalPath[0] = L'\0';
+  RemovalFile = INVALID_HANDLE_VALUE;
+}

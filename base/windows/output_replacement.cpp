@@ -77,7 +77,7 @@ OutputFile CreateTemporary(const std::string& replaced) {
                                       nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_EXISTS) continue;
     if (handle == INVALID_HANDLE_VALUE) return output;
-    if (!SetRemovalOnInterrupt(name.c_str())) {
+    if (!SetRemovalOnInterrupt(name.c_str(), FileOf(handle))) {
       CloseHandle(handle);
       DeleteFileW(Widened(name).c_str());
       return output;
