@@ -177,6 +177,7 @@ TEST(ExistingOutput, TemporaryNameTakenByAnotherFileIsLeftAlone) {
 }
 
 TEST(ExistingOutput, WriteProtectedFileIsRefused) {
+  SKIP_ON_WINDOWS("permission bits, and a run as another user; a read-only target has a test of its own there");
   ScratchDir dir;
   Inputs inputs(dir);
   chmod(dir.path().c_str(), 0777);

@@ -204,7 +204,7 @@ RunResult RunSorvelaOnTerminal(const std::vector<std::string>& args, const std::
 }
 
 std::optional<std::vector<std::string>> UnprivilegedWrapper() {
-  // wine refuses a prefix that another user owns.
+  // wine refuses a prefix that another user owns: such tests are skipped.
   if (TestsWindowsBuild()) return std::nullopt;
   if (geteuid() != 0) return std::vector<std::string>{};
   if (!FileExists("/usr/bin/setpriv")) return std::nullopt;

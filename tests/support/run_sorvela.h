@@ -70,7 +70,8 @@ RunResult RunSorvela(const std::vector<std::string>& args, const std::string& di
 
 // A wrapper that runs the binary as an unprivileged user, for tests of files
 // it must not be allowed to open: none when the tests do not run as root,
-// nothing when they do and setpriv is missing (the test is then skipped).
+// nothing when they do and setpriv is missing, or for the Windows build
+// (the test is then skipped).
 std::optional<std::vector<std::string>> UnprivilegedWrapper();
 
 // What starts the program under test: the built sorvela; or, when
