@@ -85,8 +85,8 @@ void ByteStream::WriteAll(const char* source, std::size_t length) {
 
 void ByteStream::WriteGathered(const WritePart* parts, int count) {
   if (!Flush()) return;
-  // A partial write leaves the first parts done and one part cut: go on
-  // from the cut with the parts that follow it.
+  // A short write leaves the first parts done and maybe one part cut (or
+  // the system took fewer parts than given): go on from there.
   while (count > 0 && !writeFailed_) {
     const std::int64_t put = WritePartsToFile(file_, parts, count);
     if (put < 0) {

@@ -21,6 +21,9 @@ const Bytes OldOutput(5000, 0x4F);
 // low byte.
 constexpr int ControlCExitStatus = 0xC000013A & 0xFF;
 
+// "фильм ビデオ", in UTF-8.
+const std::string Unicode = "\xD1\x84\xD0\xB8\xD0\xBB\xD1\x8C\xD0\xBC \xE3\x83\x93\xE3\x83\x87\xE3\x82\xAA";
+
 std::set<std::string> Listing(const std::string& folder) {
   std::set<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename());
@@ -53,9 +56,8 @@ class WindowsBuild : public testing::Test {
 };
 
 TEST_F(WindowsBuild, NamesAsWindowsWritesThem) {
-  const std::string unicode = "\xD1\x84\xD0\xB8\xD0\xBB\xD1\x8C\xD0\xBC \xE3\x83\x93\xE3\x83\x87\xE3\x82\xAA";  // фильм ビデオ
-  std::filesystem::create_directories(dir_ / unicode);
-  WriteFile(dir_ / unicode + "/" + unicode + ".raw", RawSectorsOf(stream_, 0));
+  std::filesystem::create_directories(dir_ / Unicode);
+  WriteFile(dir_ / Unicode + "/" + Unicode + ".raw", RawSectorsOf(stream_, 0));
   struct Case {
     std::string input, output;  // as given; the output lies in sub/ (or the Unicode folder)
     std::string written;        // where the output is then, below the test's folder
@@ -64,7 +66,7 @@ TEST_F(WindowsBuild, NamesAsWindowsWritesThem) {
       {"sub/in.raw", "sub/forward.mpg", "sub/forward.mpg"},
       {"sub\\..\\sub/in.raw", "sub\\mixed.mpg", "sub/mixed.mpg"},
       {OnDriveZ(dir_ / "sub/in.raw"), OnDriveZ(dir_ / "sub/drive.mpg"), "sub/drive.mpg"},
-      {unicode + "\\" + unicode + ".raw", unicode + "\\" + unicode + ".mpg", unicode + "/" + unicode + ".mpg"},
+      {Unicode + "\\" + Unicode + ".raw", Unicode + "\\" + Unicode + ".mpg", Unicode + "/" + Unicode + ".mpg"},
   };
   for (const Case& c : cases) {
     RunResult run = RunSorvela({"-raw2mpg", c.input, c.output}, dir_.path());
@@ -83,8 +85,10 @@ TEST_F(WindowsBuild, SheetWhoseFileLineIsAWindowsPath) {
       "FILE \"" + OnDriveZ(dir_ / "sub/DISC.BIN") + "\" BINARY\n",  // a drive letter
       "FILE \"..\\sub\\disc.bin\" BINARY\n",                       // beside the sheet, with backslashes
       "FILE \"C:\\Elsewhere\\DISC.BIN\" BINARY\n",                  // at last its name in the sheet's folder
+      "FILE \"..\\sub\\" + Unicode + ".bin\" BINARY\n",              // a Unicode name
   };
   WriteFile(dir_ / "sheets/DISC.BIN", bin);
+  WriteFile(dir_ / "sub/" + Unicode + ".bin", bin);
   for (const std::string& fileLine : cases) {
     WriteText(dir_ / "sheets/disc.cue", fileLine + rows);
     std::filesystem::remove(dir_ / "sub/movie.mpg");

@@ -46,6 +46,13 @@ std::string TestedBinary() {
 
 }  // namespace
 
+std::vector<std::string> SorvelaCommand(const std::vector<std::string>& args, const std::vector<std::string>& wrapper) {
+  std::vector<std::string> command = wrapper;
+  for (const std::string& part : TestedCommand()) command.push_back(part);
+  command.insert(command.end(), args.begin(), args.end());
+  return command;
+}
+
 std::vector<std::string> TestedCommand() { return Launched(TestedBinary()); }
 
 bool TestsWindowsBuild() { return TestedBinary().ends_with(".exe"); }
@@ -59,14 +66,7 @@ std::vector<std::string> WindowsHelperCommand(const std::string& name, const std
 
 RunningSorvela::RunningSorvela(const std::vector<std::string>& args, const std::string& directory,
                                const std::vector<std::string>& wrapper, std::chrono::seconds limit)
-    : RunningProgram(
-          [&] {
-            std::vector<std::string> command = wrapper;
-            for (const std::string& part : TestedCommand()) command.push_back(part);
-            command.insert(command.end(), args.begin(), args.end());
-            return command;
-          }(),
-          directory, limit) {}
+    : RunningProgram(SorvelaCommand(args, wrapper), directory, limit) {}
 
 RunningProgram::RunningProgram(const std::vector<std::string>& command, const std::string& directory,
                                std::chrono::seconds limit)
@@ -163,8 +163,7 @@ RunResult RunSorvela(const std::vector<std::string>& args, const std::string& di
 
 RunResult RunSorvelaOnTerminal(const std::vector<std::string>& args, const std::string& directory,
                                std::chrono::seconds limit) {
-  std::vector<std::string> all = TestedCommand();
-  all.insert(all.end(), args.begin(), args.end());
+  std::vector<std::string> all = SorvelaCommand(args, {});
   std::vector<char*> argv;
   for (std::string& arg : all) argv.push_back(arg.data());
   argv.push_back(nullptr);

@@ -79,6 +79,9 @@ std::optional<std::vector<std::string>> UnprivilegedWrapper();
 // launcher that SORVELA_TEST_LAUNCHER names (tools/wine_run.sh), if any.
 std::vector<std::string> TestedCommand();
 
+// `wrapper`, then TestedCommand, then `args`.
+std::vector<std::string> SorvelaCommand(const std::vector<std::string>& args, const std::vector<std::string>& wrapper);
+
 // True when the tests run the Windows build, sorvela.exe through wine.
 bool TestsWindowsBuild();
 
