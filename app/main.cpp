@@ -14,9 +14,10 @@ int main(int argc, char** argv) {
   const std::vector<std::string> arguments = ProgramArguments(argc, argv);
   std::vector<const char*> pointers;
   for (const std::string& argument : arguments) pointers.push_back(argument.c_str());
+  pointers.push_back(nullptr);  // argv[argc], as the system gives it
   int status;
   try {
-    status = RunProgram(static_cast<int>(pointers.size()), pointers.data());
+    status = RunProgram(static_cast<int>(arguments.size()), pointers.data());
   } catch (const ProgramExit& exit) {
     status = exit.status;
   }
