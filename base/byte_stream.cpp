@@ -1,20 +1,14 @@
 #include "base/byte_stream.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/uio.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 
 #include "base/console.h"
 #include "base/output_replacement.h"
 
-bool ByteStream::Adopt(int fd, const std::string& path, bool writing) {
-  fd_ = fd;
-  if (fd_ < 0) return false;
+bool ByteStream::Adopt(SystemFile file, const std::string& path, bool writing) {
+  file_ = file;
+  if (file_ == NoFile) return false;
   writing_ = writing;
   name_ = path;
   writeFailed_ = false;
@@ -25,13 +19,7 @@ bool ByteStream::Adopt(int fd, const std::string& path, bool writing) {
 
 bool ByteStream::OpenForReading(const std::string& path) {
   Close();
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  struct stat status;
-  if (fd >= 0 && fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
-    ::close(fd);
-    return false;
-  }
-  return Adopt(fd, path, false);
+  return Adopt(OpenFileForReading(path), path, false);
 }
 
 bool ByteStream::OpenForWriting(const std::string& path) {
@@ -39,15 +27,14 @@ bool ByteStream::OpenForWriting(const std::string& path) {
   OutputFile output = OpenOutputFile(path);
   temporary_ = std::move(output.temporary);
   replaced_ = std::move(output.replaced);
-  return Adopt(output.descriptor, path, true);
+  return Adopt(output.file, path, true);
 }
 
 std::size_t ByteStream::ReadAt(void* destination, std::size_t length, std::uint64_t offset) {
   char* out = static_cast<char*>(destination);
   std::size_t done = 0;
   while (done < length) {
-    ssize_t got = ::pread(fd_, out + done, length - done, static_cast<off_t>(offset + done));
-    if (got < 0 && errno == EINTR) continue;
+    const std::int64_t got = ReadFileAt(file_, out + done, length - done, offset + done);
     if (got < 0) Fatal("\n%s could not be read.\n", name_.c_str());
     if (got == 0) break;
     done += static_cast<std::size_t>(got);
@@ -88,61 +75,45 @@ void ByteStream::Write(const void* source, std::size_t length) {
 void ByteStream::WriteAll(const char* source, std::size_t length) {
   std::size_t done = 0;
   while (done < length && !writeFailed_) {
-    ssize_t put = ::write(fd_, source + done, length - done);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0)
+    const std::int64_t put = WriteToFile(file_, source + done, length - done);
+    if (put < 0)
       writeFailed_ = true;
     else
       done += static_cast<std::size_t>(put);
   }
 }
 
-void ByteStream::WriteGathered(const iovec* parts, int count) {
+void ByteStream::WriteGathered(const WritePart* parts, int count) {
   if (!Flush()) return;
-  // A partial write leaves the first parts done and one part cut: go on
-  // from the cut with the parts that follow it.
+  // A short write leaves the first parts done and maybe one part cut (or
+  // the system took fewer parts than given): go on from there.
   while (count > 0 && !writeFailed_) {
-    ssize_t put = ::writev(fd_, parts, count);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) {
+    const std::int64_t put = WritePartsToFile(file_, parts, count);
+    if (put < 0) {
       writeFailed_ = true;
       return;
     }
     bufferOffset_ += static_cast<std::uint64_t>(put);
     auto left = static_cast<std::size_t>(put);
-    while (count > 0 && left >= parts->iov_len) {
-      left -= parts->iov_len;
+    while (count > 0 && left >= parts->length) {
+      left -= parts->length;
       ++parts;
       --count;
     }
     if (count == 0) return;
-    WriteAll(static_cast<const char*>(parts->iov_base) + left, parts->iov_len - left);
-    bufferOffset_ += parts->iov_len - left;
+    if (left == 0) continue;
+    WriteAll(static_cast<const char*>(parts->data) + left, parts->length - left);
+    bufferOffset_ += parts->length - left;
     ++parts;
     --count;
   }
 }
 
 KernelCopy ByteStream::CopyFrom(const ByteStream& input, std::uint64_t offset, std::uint64_t length) {
-  KernelCopy result;
-  if (!Flush()) return result;
-  auto from = static_cast<off_t>(offset);
-  while (result.copied < length) {
-    ssize_t put = ::copy_file_range(input.fd_, &from, fd_, nullptr, length - result.copied, 0);
-    if (put < 0 && errno == EINTR) continue;
-    if (put < 0) {
-      const bool refused = errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP ||
-                           errno == EBADF || errno == ETXTBSY;
-      if (refused)
-        result.refused = true;
-      else
-        writeFailed_ = true;
-      break;
-    }
-    if (put == 0) break;
-    result.copied += static_cast<std::uint64_t>(put);
-    bufferOffset_ += static_cast<std::uint64_t>(put);
-  }
+  if (!Flush()) return {};
+  const KernelCopy result = CopyBetweenFiles(input.file_, offset, file_, length);
+  bufferOffset_ += result.copied;
+  if (result.failed) writeFailed_ = true;
   return result;
 }
 
@@ -156,7 +127,7 @@ bool ByteStream::Flush() {
 
 bool ByteStream::Seek(std::uint64_t offset) {
   if (writing_) {
-    if (!Flush() || ::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) return false;
+    if (!Flush() || !SeekFile(file_, offset)) return false;
     bufferOffset_ = offset;
     return true;
   }
@@ -177,17 +148,16 @@ std::uint64_t ByteStream::Tell() const {
 
 std::uint64_t ByteStream::SeekToEnd() {
   if (writing_) Flush();
-  off_t end = ::lseek(fd_, 0, SEEK_END);
-  const std::uint64_t length = end < 0 ? 0 : static_cast<std::uint64_t>(end);
+  const std::uint64_t length = SeekFileToEnd(file_).value_or(0);
   bufferOffset_ = length;
   bufferStart_ = bufferEnd_ = 0;
   return length;
 }
 
 bool ByteStream::Close() {
-  if (fd_ < 0) return true;
+  if (file_ == NoFile) return true;
   const bool flushed = Flush();
-  const bool closed = ::close(fd_) == 0;
+  const bool closed = CloseFile(file_);
   bool ok = flushed && closed && !writeFailed_;
   if (!temporary_.empty()) {
     if (ok)
@@ -200,18 +170,18 @@ bool ByteStream::Close() {
 }
 
 void ByteStream::Abandon() {
-  if (fd_ < 0) return;
+  if (file_ == NoFile) return;
   if (temporary_.empty()) {
     Close();
     return;
   }
-  ::close(fd_);
+  CloseFile(file_);
   RemoveTemporary(temporary_);
   Release();
 }
 
 void ByteStream::Release() {
-  fd_ = -1;
+  file_ = NoFile;
   temporary_.clear();
   replaced_.clear();
   writeFailed_ = false;
@@ -220,8 +190,6 @@ void ByteStream::Release() {
 }
 
 bool ByteStream::IsSameFileAs(const std::string& path) const {
-  struct stat mine, other;
-  if (fd_ < 0 || fstat(fd_, &mine) != 0) return false;
-  if (stat(path.c_str(), &other) != 0) return false;
-  return mine.st_dev == other.st_dev && mine.st_ino == other.st_ino;
+  const std::optional<FileIdentity> mine = IdentityOfFile(file_);
+  return mine && mine == IdentityOfPath(path);
 }

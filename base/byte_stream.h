@@ -6,15 +6,7 @@
 #include <span>
 #include <string>
 
-struct iovec;
-
-// What a copy by the kernel achieved: the bytes copied, and whether the
-// kernel refused to copy between the two files (another file system, a pipe,
-// a kernel without the call), in which case the caller copies the rest.
-struct KernelCopy {
-  std::uint64_t copied = 0;
-  bool refused = false;
-};
+#include "base/system_file.h"
 
 class ByteStream {
  public:
@@ -32,7 +24,7 @@ class ByteStream {
   // beside it that Close renames over it (see output_replacement.h); other
   // files are written in place.
   bool OpenForWriting(const std::string& path);
-  bool IsOpen() const { return fd_ >= 0; }
+  bool IsOpen() const { return file_ != NoFile; }
   const std::string& Name() const { return name_; }
 
   // Reads up to `length` bytes and returns how many arrived; fewer means the
@@ -44,14 +36,15 @@ class ByteStream {
   bool WriteFailed() const { return writeFailed_; }
   // Writes the parts in order, after the buffered bytes, with as few system
   // calls as the parts allow; a failure is remembered as for Write.
-  void WriteGathered(const iovec* parts, int count);
+  void WriteGathered(const WritePart* parts, int count);
   // Reads up to `length` bytes at `offset` straight into `destination`,
   // past the buffer and without moving the stream; fewer means the end of
   // the file. A read error ends the run with "could not be read".
   std::size_t ReadAt(void* destination, std::size_t length, std::uint64_t offset);
   // Has the kernel append `length` bytes of `input` from `offset` to this
   // stream. Fewer bytes are copied when the input ends first or the kernel
-  // refuses; any other failure is a write failure.
+  // refuses (always, where the system has no such copy); any other failure
+  // is a write failure.
   KernelCopy CopyFrom(const ByteStream& input, std::uint64_t offset, std::uint64_t length);
   // Hands the buffered bytes to the system; false once any write failed.
   bool Flush();
@@ -70,17 +63,17 @@ class ByteStream {
   // written in place is closed as by Close.
   void Abandon();
 
-  // True when `path` names the same file (device and inode) as this open stream.
+  // True when `path` names the same file as this open stream.
   bool IsSameFileAs(const std::string& path) const;
 
  private:
-  bool Adopt(int fd, const std::string& path, bool writing);
+  bool Adopt(SystemFile file, const std::string& path, bool writing);
   // Forgets the closed descriptor and everything buffered.
   void Release();
   void WriteAll(const char* source, std::size_t length);
 
   std::span<char> buffer_;
-  int fd_ = -1;
+  SystemFile file_ = NoFile;
   bool writing_ = false;
   std::string name_;
   bool writeFailed_ = false;

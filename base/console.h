@@ -1,6 +1,8 @@
 // Console output and the one way a run is stopped.
 #pragma once
 
+#include "base/format_check.h"
+
 // Thrown to end the program with a status; only the entry point catches it,
 // so tests and fuzz targets can observe every stop.
 struct ProgramExit {
@@ -10,10 +12,10 @@ struct ProgramExit {
 // printf to standard output, flushed at once so that progress lines ending in
 // '\r' appear as they are written. The byte 0xFE is the console marker (see
 // SetTerminalOutput).
-void Print(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void Print(const char* format, ...) CHECKS_PRINTF_FORMAT(1, 2);
 
 // Prints the message and ends the run with status 1.
-[[noreturn]] void Fatal(const char* format, ...) __attribute__((format(printf, 1, 2)));
+[[noreturn]] void Fatal(const char* format, ...) CHECKS_PRINTF_FORMAT(1, 2);
 
 // Ends the run with the given status, printing nothing.
 [[noreturn]] void EndProgram(int status);
@@ -23,4 +25,9 @@ void Print(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // as the same square in UTF-8, and a line that overwrites a progress line
 // (one ended by '\r') clears the rest of it with ESC [K after its text.
 // Files and pipes get the bytes as printed, the marker the single byte 0xFE.
-void SetTerminalOutput(bool terminal);
+// A terminal that does not know ESC [K gets blanks up to the width of the
+// progress line instead.
+void SetTerminalOutput(bool terminal, bool clearsLines = true);
+
+// Sets the output up for what standard output is (see console_device.h).
+void UseStandardOutput();

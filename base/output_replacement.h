@@ -2,19 +2,22 @@
 //
 // A regular file, or a name that does not exist yet, is written into a
 // temporary beside it (".NAME.part" in the same folder) that takes the
-// name only once it is complete. A name that is a symbolic link keeps the
-// link: the file it leads to is the one replaced. The replaced file's
-// permission bits carry over. Devices, FIFOs, terminals and sockets, and a
-// file that is already the program's standard output or error, are written
-// in place.
+// name only once it is complete. On POSIX a name that is a symbolic link
+// keeps the link: the file it leads to is the one replaced, and the replaced
+// file's permission bits carry over. Devices, FIFOs, terminals and sockets
+// (NUL and CON on Windows), and a file that is already the program's standard
+// output or error, are written in place. A write-protected file is refused,
+// and on Windows so is a file that another program holds open.
 #pragma once
 
 #include <string>
 
+#include "base/system_file.h"
+
 struct OutputFile {
-  int descriptor = -1;    // -1: the output cannot be written
-  std::string temporary;  // empty when written in place
-  std::string replaced;   // the file the temporary becomes
+  SystemFile file = NoFile;  // NoFile: the output cannot be written
+  std::string temporary;     // empty when written in place
+  std::string replaced;      // the file the temporary becomes
 };
 
 OutputFile OpenOutputFile(const std::string& name);
@@ -25,3 +28,9 @@ bool ReplaceWithTemporary(const std::string& temporary, const std::string& repla
 
 // Removes a temporary whose output is not to be kept.
 void RemoveTemporary(const std::string& temporary);
+
+// The name of the temporary for `replaced`, by attempt: ".NAME.part", then
+// ".NAME.1.part" ... when that one is taken (by a run still going on, or by
+// one that was killed outright). The system's implementations use it.
+inline constexpr int TemporaryAttempts = 100;
+std::string TemporaryName(const std::string& replaced, int attempt);

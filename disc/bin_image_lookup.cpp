@@ -3,17 +3,13 @@
 #include <vector>
 
 #include "base/ascii.h"
+#include "base/path_rules.h"
 #include "base/run_settings.h"
 
 namespace {
 
-std::string DirectoryOf(const std::string& path) {
-  std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
 std::string BesideSheet(const std::string& name, const std::string& sheetDirectory) {
-  if (name.empty() || name[0] == '/') return name;
+  if (name.empty() || IsAbsolutePath(name)) return name;
   return sheetDirectory + name;
 }
 
@@ -38,7 +34,7 @@ std::string AdjustBinName(std::string name) {
 }
 
 bool OpenBinImage(const std::string& name, const std::string& cueSheetName) {
-  const std::string directory = DirectoryOf(cueSheetName);
+  const std::string directory(FolderOf(cueSheetName));
   const std::string component = LastComponent(name);
   const std::vector<std::string> candidates{
       BesideSheet(name, directory),

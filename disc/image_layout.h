@@ -8,6 +8,8 @@
 #include <string>
 #include <utility>
 
+#include "base/format_check.h"
+
 // The last sector a disc can hold, MSF 99:59:74, as a sector number from the
 // program area's start. Any address beyond it marks a broken layout.
 inline constexpr std::int64_t LastDiscSector = 449849;
@@ -21,7 +23,7 @@ class LayoutRefusal {
   const std::string& File() const { return file_; }
 
   // Ends the run with "Error in <format>!  <file>: <problem>.", status 1.
-  [[noreturn]] void operator()(const char* problem, ...) const __attribute__((format(printf, 2, 3)));
+  [[noreturn]] void operator()(const char* problem, ...) const CHECKS_PRINTF_FORMAT(2, 3);
 
  private:
   const char* format_;

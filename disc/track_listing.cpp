@@ -15,9 +15,9 @@ void PrintTrackTable() {
     // the rows below lie in.
     if (severalFiles && (r == 0 || row.File != TrackTable[r - 1].File))
       Print(" FILE \"%s\"\n", DiscFiles[static_cast<std::size_t>(row.File)].Name.c_str());
-    Print("    %d        %.2d:%.2d.%.2d     %.4d bytes/sector    %9ld      %9ld\n", r, row.StartMinutes,
-          row.StartSeconds, row.StartFrames, row.SectorSize, static_cast<long>(row.StartOffset),
-          static_cast<long>(row.EndOffset));
+    Print("    %d        %.2d:%.2d.%.2d     %.4d bytes/sector    %9lld      %9lld\n", r, row.StartMinutes,
+          row.StartSeconds, row.StartFrames, row.SectorSize, static_cast<long long>(row.StartOffset),
+          static_cast<long long>(row.EndOffset));
   }
   Print("\n");
 }

@@ -1,7 +1,5 @@
 #include "engine/copier.h"
 
-#include <sys/uio.h>
-
 #include <algorithm>
 #include <array>
 
@@ -47,9 +45,9 @@ Framing FramingOf(ConversionMode mode) {
 }
 
 // Parts of one gathered write, and the sector headers made for them.
-constexpr int GatherLimit = 1024;  // the parts one writev takes (IOV_MAX)
+constexpr int GatherLimit = 1024;  // the parts one gathered write of the system takes
 constexpr int HeaderLimit = GatherLimit / 2;
-iovec GatherParts[GatherLimit];
+WritePart GatherParts[GatherLimit];
 std::array<std::uint8_t, UserDataOffset> GatherHeaders[HeaderLimit];
 
 // Where the written part of each block goes: the parts of many blocks are
@@ -101,14 +99,14 @@ class BlockWriter {
   void Add(const std::uint8_t* data, std::size_t length) {
     if (length == 0) return;
     if (parts_ > 0) {
-      iovec& last = GatherParts[parts_ - 1];
-      if (static_cast<std::uint8_t*>(last.iov_base) + last.iov_len == data) {
-        last.iov_len += length;
+      WritePart& last = GatherParts[parts_ - 1];
+      if (static_cast<const std::uint8_t*>(last.data) + last.length == data) {
+        last.length += length;
         return;
       }
     }
     if (parts_ == GatherLimit) Flush();
-    GatherParts[parts_++] = {const_cast<std::uint8_t*>(data), length};
+    GatherParts[parts_++] = {data, length};
   }
 
   Framing framing_;

@@ -1,18 +1,16 @@
 #include "modes/driver_steps.h"
 
-#include <sys/stat.h>
-
 #include "base/console.h"
 #include "base/run_settings.h"
+#include "base/system_file.h"
 #include "disc/track_table.h"
 #include "engine/copier.h"
 
 namespace {
 
 bool NamesSameFile(const std::string& a, const std::string& b) {
-  struct stat first, second;
-  return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
-         first.st_ino == second.st_ino;
+  const std::optional<FileIdentity> first = IdentityOfPath(a);
+  return first && first == IdentityOfPath(b);
 }
 
 bool NamesDiscImage(const std::string& name) {

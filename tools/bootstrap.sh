@@ -4,17 +4,35 @@
 # also ffmpeg, whose ffprobe the tests use to decode the outputs made from
 # the sample disc and which makes the clips of the Video CDs the tests
 # author, and vcdimager, whose Nero image of the sample's streams the tests
-# read and which authors those Video CDs and rips them for comparison.
+# read and which authors those Video CDs and rips them for comparison. With
+# --windows also the MinGW-w64 cross compiler, GoogleTest's sources (which the
+# cross build compiles) and wine, which runs the Windows build's tests.
 set -euo pipefail
+
+media=false
+windows=false
+for option in "$@"; do
+  case "$option" in
+    --media) media=true ;;
+    --windows) windows=true ;;
+    *) echo "unknown option: $option" >&2; exit 2 ;;
+  esac
+done
 
 need=()
 command -v cmake >/dev/null || need+=(cmake)
 command -v ninja >/dev/null || need+=(ninja-build)
 command -v g++ >/dev/null || need+=(g++)
 [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
-if [ "${1:-}" = "--media" ]; then
+if $media; then
   command -v ffprobe >/dev/null || need+=(ffmpeg)
   command -v vcdxbuild >/dev/null || need+=(vcdimager)
+fi
+if $windows; then
+  command -v x86_64-w64-mingw32-g++-posix >/dev/null || need+=(g++-mingw-w64-x86-64-posix)
+  [ -f /usr/src/googletest/googletest/CMakeLists.txt ] || need+=(googletest)
+  command -v wine >/dev/null && command -v wineboot >/dev/null || need+=(wine wine64)
+  command -v flock >/dev/null || need+=(util-linux)
 fi
 
 if [ ${#need[@]} -gt 0 ]; then

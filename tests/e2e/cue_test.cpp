@@ -172,6 +172,8 @@ TEST(CueSheet, FindsTheImageUnderTheNamesOtherSystemsWrite) {
       {"sheets/absolute.cue", "FILE \"" + dir / "Sub/movie.bin" + "\" BINARY"},
   };
   for (const Case& c : cases) {
+    // On Windows "D:\VCD\MOVIE.BIN" names drive D:, not a folder "d:" here.
+    if (TestsWindowsBuild() && std::string(c.sheet) == "dos.cue") continue;
     WriteText(dir / c.sheet, c.fileLine + "\nTRACK 1 MODE2/2352\nINDEX 1 00:00:00\nTRACK 2 MODE2/2352\nINDEX 1 00:00:10\n");
     RunResult run = RunSorvela({"-cue2raw", "-track1", c.sheet, "t"}, dir.path());
     EXPECT_EQ(run.status, 0) << c.sheet << "\n" << run.out;

@@ -141,6 +141,7 @@ TEST(Faults, DirectoryAsInputOrAsTheImageOfASheet) {
 }
 
 TEST(Faults, UnreadableInput) {
+  SKIP_ON_WINDOWS("permission bits, and a run as another user");
   ScratchDir dir;
   Inputs inputs(dir);
   chmod(dir.path().c_str(), 0755);

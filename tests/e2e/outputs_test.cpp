@@ -82,6 +82,8 @@ TEST(ExistingOutput, StaysByteForByteWhenTheRunDoesNotComplete) {
        "\xFE ERROR: could not write Track 1       \n\n\xFE completed. Track(s) written.\n\n", SmallFileLimit},
   };
   for (const Case& c : cases) {
+    // Windows has no file size limit: the Windows build runs the other cases.
+    if (TestsWindowsBuild() && !c.wrapper.empty()) continue;
     ScratchDir dir;
     Inputs inputs(dir);
     WriteWithMode(dir / c.output, OldOutput, 0640);
@@ -96,6 +98,7 @@ TEST(ExistingOutput, StaysByteForByteWhenTheRunDoesNotComplete) {
 }
 
 TEST(ExistingOutput, EachTrackFileIsReplacedOrKeptOnItsOwn) {
+  SKIP_ON_WINDOWS("a write fails here by the file size limit, which Windows does not have");
   ScratchDir dir;
   // Track 1 fits under the file size limit, track 2 does not.
   WriteFile(dir / "disc.bin", Concat({EmptyRawSector(0), RawSectorsOf(MpegStream(5), 1), RawSectorsOf(MpegStream(6), 6)}));
@@ -115,6 +118,7 @@ TEST(ExistingOutput, EachTrackFileIsReplacedOrKeptOnItsOwn) {
 }
 
 TEST(ExistingOutput, ReplacedWholeWithItsPermissionBits) {
+  SKIP_ON_WINDOWS("permission bits");
   ScratchDir dir;
   Inputs inputs(dir);
   const Bytes expected = inputs.stream;
@@ -134,6 +138,7 @@ TEST(ExistingOutput, ReplacedWholeWithItsPermissionBits) {
 }
 
 TEST(ExistingOutput, SymbolicLinkStaysAndTheFileItLeadsToIsReplaced) {
+  SKIP_ON_WINDOWS("symbolic links");
   ScratchDir dir;
   Inputs inputs(dir);
   std::filesystem::create_directory(dir / "sub");
@@ -172,6 +177,7 @@ TEST(ExistingOutput, TemporaryNameTakenByAnotherFileIsLeftAlone) {
 }
 
 TEST(ExistingOutput, WriteProtectedFileIsRefused) {
+  SKIP_ON_WINDOWS("permission bits, and a run as another user; a read-only target has a test of its own there");
   ScratchDir dir;
   Inputs inputs(dir);
   chmod(dir.path().c_str(), 0777);
@@ -213,6 +219,7 @@ class LongRun : public testing::Test {
 };
 
 TEST_F(LongRun, EndingSignalRemovesTheTemporaryAndEndsWithItsStatus) {
+  SKIP_ON_WINDOWS("POSIX signals; Ctrl-C has a test of its own there");
   for (auto [signal, status] : {std::pair{SIGINT, 130}, {SIGTERM, 143}, {SIGHUP, 129}}) {
     RunResult run = Interrupt({signal});
     EXPECT_EQ(run.status, status) << signal;
@@ -231,12 +238,14 @@ TEST_F(LongRun, ClosedStandardOutputEndsTheRunAtItsNextMessage) {
 }
 
 TEST_F(LongRun, HangupIgnoredAtTheStartStaysIgnored) {
+  SKIP_ON_WINDOWS("POSIX signals");
   RunResult run = Interrupt({SIGHUP, SIGTERM}, {"/usr/bin/nohup"});
   EXPECT_EQ(run.status, 143);
   EXPECT_EQ(Listing(dir_.path()), before_);
 }
 
 TEST(OutputInPlace, StandardOutputIsWrittenWhereItIs) {
+  SKIP_ON_WINDOWS("a symbolic link to /dev/stdout");
   ScratchDir dir;
   Inputs inputs(dir);
   const std::string data(inputs.stream.begin(), inputs.stream.end());

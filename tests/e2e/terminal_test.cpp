@@ -63,6 +63,7 @@ std::vector<std::string> Lines(const std::string& text) {
 const std::string Square = "\xE2\x96\xA0";
 
 TEST(Terminal, ScreenShowsSquaresAndNoLeftoversOfProgressLines) {
+  SKIP_ON_WINDOWS("the terminal screen: wine's console draws it with escape codes of its own");
   ScratchDir dir;
   const Bytes stream = MpegStream(6);
   WriteFile(dir / "in.raw", RawSectorsOf(stream, 0));

@@ -1,7 +1,6 @@
 #include "tests/support/fixtures.h"
 
-#include <sys/stat.h>
-
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -87,6 +86,6 @@ Bytes ReadFile(const std::string& path) {
 }
 
 bool FileExists(const std::string& path) {
-  struct stat status;
-  return stat(path.c_str(), &status) == 0;
+  std::error_code failed;
+  return std::filesystem::exists(path, failed);
 }

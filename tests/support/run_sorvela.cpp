@@ -28,16 +28,50 @@ std::string Slurp(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
-std::string MakeScratchDirectory() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "sorvela-test-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a scratch directory");
-  return pattern;
+std::string Environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value == nullptr ? std::string() : value;
+}
+
+std::vector<std::string> Launched(const std::string& program) {
+  std::vector<std::string> command;
+  const std::string launcher = Environment("SORVELA_TEST_LAUNCHER");
+  if (!launcher.empty()) command.push_back(launcher);
+  command.push_back(program);
+  return command;
+}
+
+std::string TestedBinary() {
+  const std::string named = Environment("SORVELA_TEST_BINARY");
+  return named.empty() ? std::string(SORVELA_BINARY) : named;
 }
 
 }  // namespace
 
+std::vector<std::string> SorvelaCommand(const std::vector<std::string>& args, const std::vector<std::string>& wrapper) {
+  std::vector<std::string> command = wrapper;
+  for (const std::string& part : TestedCommand()) command.push_back(part);
+  command.insert(command.end(), args.begin(), args.end());
+  return command;
+}
+
+std::vector<std::string> TestedCommand() { return Launched(TestedBinary()); }
+
+bool TestsWindowsBuild() { return TestedBinary().ends_with(".exe"); }
+
+std::vector<std::string> WindowsHelperCommand(const std::string& name, const std::vector<std::string>& args) {
+  const std::filesystem::path folder = std::filesystem::path(TestedBinary()).parent_path();
+  std::vector<std::string> command = Launched((folder / (name + ".exe")).string());
+  command.insert(command.end(), args.begin(), args.end());
+  return command;
+}
+
 RunningSorvela::RunningSorvela(const std::vector<std::string>& args, const std::string& directory,
                                const std::vector<std::string>& wrapper, std::chrono::seconds limit)
+    : RunningProgram(SorvelaCommand(args, wrapper), directory, limit) {}
+
+RunningProgram::RunningProgram(const std::vector<std::string>& command, const std::string& directory,
+                               std::chrono::seconds limit)
     : captureDir_(MakeScratchDirectory()), deadline_(std::chrono::steady_clock::now() + limit) {
   errPath_ = captureDir_ + "/stderr";
   int pipeEnds[2];
@@ -50,9 +84,7 @@ RunningSorvela::RunningSorvela(const std::vector<std::string>& args, const std::
   posix_spawn_file_actions_addopen(&actions, 2, errPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
 
-  std::vector<std::string> all = wrapper;
-  all.push_back(SORVELA_BINARY);
-  all.insert(all.end(), args.begin(), args.end());
+  std::vector<std::string> all = command;
   std::vector<char*> argv;
   for (std::string& arg : all) argv.push_back(arg.data());
   argv.push_back(nullptr);
@@ -63,7 +95,7 @@ RunningSorvela::RunningSorvela(const std::vector<std::string>& args, const std::
   if (started != 0) throw std::runtime_error("cannot start " + all.front());
 }
 
-RunningSorvela::~RunningSorvela() {
+RunningProgram::~RunningProgram() {
   if (pid_ > 0) {
     kill(pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);
@@ -73,7 +105,7 @@ RunningSorvela::~RunningSorvela() {
   std::filesystem::remove_all(captureDir_, ignored);
 }
 
-bool RunningSorvela::ReadSome() {
+bool RunningProgram::ReadSome() {
   if (out_ < 0) return false;
   for (;;) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - std::chrono::steady_clock::now());
@@ -99,20 +131,20 @@ bool RunningSorvela::ReadSome() {
   }
 }
 
-bool RunningSorvela::WaitForOutput(const std::string& text) {
+bool RunningProgram::WaitForOutput(const std::string& text) {
   while (output_.find(text) == std::string::npos)
     if (!ReadSome()) return false;
   return true;
 }
 
-void RunningSorvela::Signal(int signal) { kill(pid_, signal); }
+void RunningProgram::Signal(int signal) { kill(pid_, signal); }
 
-void RunningSorvela::CloseOutput() {
+void RunningProgram::CloseOutput() {
   if (out_ >= 0) close(out_);
   out_ = -1;
 }
 
-RunResult RunningSorvela::Finish() {
+RunResult RunningProgram::Finish() {
   while (ReadSome()) {
   }
   int wait = 0;
@@ -133,8 +165,7 @@ RunResult RunSorvela(const std::vector<std::string>& args, const std::string& di
 
 RunResult RunSorvelaOnTerminal(const std::vector<std::string>& args, const std::string& directory,
                                std::chrono::seconds limit) {
-  std::vector<std::string> all{SORVELA_BINARY};
-  all.insert(all.end(), args.begin(), args.end());
+  std::vector<std::string> all = SorvelaCommand(args, {});
   std::vector<char*> argv;
   for (std::string& arg : all) argv.push_back(arg.data());
   argv.push_back(nullptr);
@@ -173,14 +204,9 @@ RunResult RunSorvelaOnTerminal(const std::vector<std::string>& args, const std::
   return result;
 }
 
-ScratchDir::ScratchDir() : path_(MakeScratchDirectory()) {}
-
-ScratchDir::~ScratchDir() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
 std::optional<std::vector<std::string>> UnprivilegedWrapper() {
+  // wine refuses a prefix that another user owns: such tests are skipped.
+  if (TestsWindowsBuild()) return std::nullopt;
   if (geteuid() != 0) return std::vector<std::string>{};
   if (!FileExists("/usr/bin/setpriv")) return std::nullopt;
   return std::vector<std::string>{"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};

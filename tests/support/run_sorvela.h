@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "tests/support/scratch_dir.h"
+
 struct RunResult {
   int status = -1;  // exit status, or 128 + the signal that ended the run
   std::string out;  // everything written to standard output
@@ -18,20 +22,21 @@ struct RunResult {
 // killed (status 137), so that a program that hangs fails its test at once.
 inline constexpr std::chrono::seconds RunLimit{60};
 
-// The program started with `args` in `directory`, no standard input, its
-// standard output read through a pipe while it runs. `wrapper` (a program
-// and its arguments) runs the binary when given.
-class RunningSorvela {
+// A program started in `directory` (`command`: the program and its
+// arguments), no standard input, its standard output read through a pipe
+// while it runs.
+class RunningProgram {
  public:
-  RunningSorvela(const std::vector<std::string>& args, const std::string& directory,
-                 const std::vector<std::string>& wrapper = {}, std::chrono::seconds limit = RunLimit);
-  ~RunningSorvela();
-  RunningSorvela(const RunningSorvela&) = delete;
-  RunningSorvela& operator=(const RunningSorvela&) = delete;
+  RunningProgram(const std::vector<std::string>& command, const std::string& directory,
+                 std::chrono::seconds limit = RunLimit);
+  ~RunningProgram();
+  RunningProgram(const RunningProgram&) = delete;
+  RunningProgram& operator=(const RunningProgram&) = delete;
 
   // Reads standard output until it holds `text`; false when the output
   // ended, or the limit passed, before that.
   bool WaitForOutput(const std::string& text);
+  // Sends `signal`; under wine, SIGINT reaches a Windows program as Ctrl-C.
   void Signal(int signal);
   // Closes the reading end of standard output, as a pager that quits does.
   void CloseOutput();
@@ -51,12 +56,22 @@ class RunningSorvela {
   std::chrono::steady_clock::time_point deadline_;
 };
 
+// The program under test started with `args`. `wrapper` (a program and its
+// arguments) runs it when given. The program is the built sorvela, or the one
+// that the environment names (see TestedCommand).
+class RunningSorvela : public RunningProgram {
+ public:
+  RunningSorvela(const std::vector<std::string>& args, const std::string& directory,
+                 const std::vector<std::string>& wrapper = {}, std::chrono::seconds limit = RunLimit);
+};
+
 RunResult RunSorvela(const std::vector<std::string>& args, const std::string& directory,
                      const std::vector<std::string>& wrapper = {}, std::chrono::seconds limit = RunLimit);
 
 // A wrapper that runs the binary as an unprivileged user, for tests of files
 // it must not be allowed to open: none when the tests do not run as root,
-// nothing when they do and setpriv is missing (the test is then skipped).
+// nothing when they do and setpriv is missing, or for the Windows build
+// (the test is then skipped).
 std::optional<std::vector<std::string>> UnprivilegedWrapper();
 
 // Makes `path` a device node that behaves as /dev/full does (character device
@@ -66,25 +81,32 @@ std::optional<std::vector<std::string>> UnprivilegedWrapper();
 // case is then skipped.
 bool MakeFullDevice(const std::string& path);
 
+// What starts the program under test: the built sorvela; or, when
+// SORVELA_TEST_BINARY names another build (sorvela.exe), that one through the
+// launcher that SORVELA_TEST_LAUNCHER names (tools/wine_run.sh), if any.
+std::vector<std::string> TestedCommand();
+
+// `wrapper`, then TestedCommand, then `args`.
+std::vector<std::string> SorvelaCommand(const std::vector<std::string>& args, const std::vector<std::string>& wrapper);
+
+// True when the tests run the Windows build, sorvela.exe through wine.
+bool TestsWindowsBuild();
+
+// A Windows program of the tests that the Windows build put beside
+// sorvela.exe (`name` without ".exe"), started through the same launcher.
+std::vector<std::string> WindowsHelperCommand(const std::string& name, const std::vector<std::string>& args);
+
+// Skips the rest of a test that cannot hold for the Windows build; `reason`
+// says why in one line.
+#define SKIP_ON_WINDOWS(reason)                                          \
+  do {                                                                   \
+    if (TestsWindowsBuild()) GTEST_SKIP() << "not on Windows: " << reason; \
+  } while (false)
+
 // Runs the binary with `args` in `directory` on a pseudo-terminal of 80
 // columns; `out` is everything the terminal received.
 RunResult RunSorvelaOnTerminal(const std::vector<std::string>& args, const std::string& directory,
                                std::chrono::seconds limit = RunLimit);
-
-// A fresh directory under the system's temporary directory, removed with
-// everything in it when the object goes.
-class ScratchDir {
- public:
-  ScratchDir();
-  ~ScratchDir();
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-  const std::string& path() const { return path_; }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
 
 // The banner and the line after the command line, as every run prints them.
 inline const std::string Banner = "\nSorvela v1.5\n\n";

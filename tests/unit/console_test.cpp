@@ -5,6 +5,19 @@
 #include <string>
 #include <vector>
 
+namespace {
+
+// GoogleTest reads a capture back as text, which on Windows makes the pair
+// "\r\n" one "\n"; the end-to-end tests check those bytes there.
+bool CaptureKeepsCarriageReturnLineFeed() {
+  testing::internal::CaptureStdout();
+  SetTerminalOutput(false);
+  Print("\r\n");
+  return testing::internal::GetCapturedStdout() == "\r\n";
+}
+
+}  // namespace
+
 TEST(Console, MarkerIsTheByteFEExceptOnATerminal) {
   testing::internal::CaptureStdout();
   SetTerminalOutput(false);
@@ -28,7 +41,9 @@ TEST(Console, OnATerminalALineOverAProgressLineClearsItsRest) {
       {{"[  ] searching\r", "[ 5%]\r", "[ 6%]\r"}, "[  ] searching\r[ 5%]\r[ 6%]\r"},
       {{"[ 5%]\r", "a\n", "b\n"}, "[ 5%]\ra\x1B[K\nb\n"},
   };
+  const bool keepsPair = CaptureKeepsCarriageReturnLineFeed();
   for (const Case& c : cases) {
+    if (!keepsPair && c.terminal.find("\r\n") != std::string::npos) continue;
     for (bool terminal : {false, true}) {
       testing::internal::CaptureStdout();
       SetTerminalOutput(terminal);
@@ -38,6 +53,25 @@ TEST(Console, OnATerminalALineOverAProgressLineClearsItsRest) {
       for (const std::string& text : c.printed) pipe += text;
       EXPECT_EQ(testing::internal::GetCapturedStdout(), terminal ? c.terminal : pipe) << c.terminal;
     }
+  }
+}
+
+TEST(Console, WithoutEscapeCodesBlanksClearTheWidestProgressLine) {
+  struct Case {
+    std::vector<std::string> printed;
+    std::string terminal;
+  } cases[] = {
+      {{"\xFE 5%\r", "ok\n"}, "\xE2\x96\xA0 5%\rok  \n"},  // the marker is one character wide
+      {{"[  ] searching\r", "[ 5%]\r", "done.\n"}, "[  ] searching\r[ 5%]\rdone.         \n"},
+      {{"[ 5%]\r", "longer line\n"}, "[ 5%]\rlonger line\n"},
+      {{"[ 5%]\r", "a\n", "b\n"}, "[ 5%]\ra    \nb\n"},
+  };
+  for (const Case& c : cases) {
+    testing::internal::CaptureStdout();
+    SetTerminalOutput(true, false);
+    for (const std::string& text : c.printed) Print("%s", text.c_str());
+    SetTerminalOutput(false);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), c.terminal) << c.terminal;
   }
 }
 

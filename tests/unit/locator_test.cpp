@@ -11,7 +11,7 @@
 #include "engine/corrections.h"
 #include "engine/progress.h"
 #include "tests/support/fixtures.h"
-#include "tests/support/run_sorvela.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 

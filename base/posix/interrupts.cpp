@@ -1,6 +1,7 @@
 #include "base/interrupts.h"
 
 #include <limits.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -15,6 +16,10 @@ char RemovalPath[PATH_MAX];
 // SIGPIPE too: standard output closed early (the program piped into a
 // pager that quit) ends the run at its next message.
 constexpr int EndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+
+// The signal mask before the outermost HeldInterrupts, and how many live.
+sigset_t MaskBeforeHold;
+int HoldDepth = 0;
 
 sigset_t EndingSignalSet() {
   sigset_t set;
@@ -48,13 +53,17 @@ void InstallInterruptHandlers() {
 }
 
 HeldInterrupts::HeldInterrupts() {
+  if (HoldDepth++ > 0) return;
   const sigset_t set = EndingSignalSet();
-  sigprocmask(SIG_BLOCK, &set, &previous_);
+  sigprocmask(SIG_BLOCK, &set, &MaskBeforeHold);
 }
 
-HeldInterrupts::~HeldInterrupts() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+HeldInterrupts::~HeldInterrupts() {
+  if (--HoldDepth == 0) sigprocmask(SIG_SETMASK, &MaskBeforeHold, nullptr);
+}
 
-bool SetRemovalOnInterrupt(const char* path) {
+// POSIX removes a name whatever has it open.
+bool SetRemovalOnInterrupt(const char* path, SystemFile) {
   const std::size_t length = std::strlen(path);
   if (length >= sizeof RemovalPath) return false;
   std::memcpy(RemovalPath, path, length + 1);

@@ -1,0 +1,103 @@
+#include "base/system_file.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+namespace {
+
+int Descriptor(SystemFile file) { return static_cast<int>(file); }
+
+// The parts of one writev; the copier never gathers more than this at once.
+constexpr int GatherLimit = IOV_MAX;
+iovec GatherParts[GatherLimit];
+
+std::optional<FileIdentity> IdentityOf(const struct stat& status) {
+  return FileIdentity{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+}
+
+}  // namespace
+
+SystemFile OpenFileForReading(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat status;
+  if (fd >= 0 && fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
+    ::close(fd);
+    return NoFile;
+  }
+  return fd < 0 ? NoFile : fd;
+}
+
+std::int64_t ReadFileAt(SystemFile file, void* destination, std::size_t length, std::uint64_t offset) {
+  for (;;) {
+    const ssize_t got = ::pread(Descriptor(file), destination, length, static_cast<off_t>(offset));
+    if (got < 0 && errno == EINTR) continue;
+    return got;
+  }
+}
+
+std::int64_t WriteToFile(SystemFile file, const void* source, std::size_t length) {
+  for (;;) {
+    const ssize_t put = ::write(Descriptor(file), source, length);
+    if (put < 0 && errno == EINTR) continue;
+    return put <= 0 ? -1 : put;
+  }
+}
+
+std::int64_t WritePartsToFile(SystemFile file, const WritePart* parts, int count) {
+  count = std::min(count, GatherLimit);
+  for (int i = 0; i < count; ++i) GatherParts[i] = {const_cast<void*>(parts[i].data), parts[i].length};
+  for (;;) {
+    const ssize_t put = ::writev(Descriptor(file), GatherParts, count);
+    if (put < 0 && errno == EINTR) continue;
+    return put <= 0 ? -1 : put;
+  }
+}
+
+KernelCopy CopyBetweenFiles(SystemFile from, std::uint64_t offset, SystemFile to, std::uint64_t length) {
+  KernelCopy result;
+  auto position = static_cast<off_t>(offset);
+  while (result.copied < length) {
+    const ssize_t put =
+        ::copy_file_range(Descriptor(from), &position, Descriptor(to), nullptr, length - result.copied, 0);
+    if (put < 0 && errno == EINTR) continue;
+    if (put < 0) {
+      const bool refused = errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP ||
+                           errno == EBADF || errno == ETXTBSY;
+      (refused ? result.refused : result.failed) = true;
+      break;
+    }
+    if (put == 0) break;
+    result.copied += static_cast<std::uint64_t>(put);
+  }
+  return result;
+}
+
+bool SeekFile(SystemFile file, std::uint64_t offset) {
+  return ::lseek(Descriptor(file), static_cast<off_t>(offset), SEEK_SET) >= 0;
+}
+
+std::optional<std::uint64_t> SeekFileToEnd(SystemFile file) {
+  const off_t end = ::lseek(Descriptor(file), 0, SEEK_END);
+  if (end < 0) return std::nullopt;
+  return static_cast<std::uint64_t>(end);
+}
+
+bool CloseFile(SystemFile file) { return ::close(Descriptor(file)) == 0; }
+
+std::optional<FileIdentity> IdentityOfFile(SystemFile file) {
+  struct stat status;
+  if (file == NoFile || fstat(Descriptor(file), &status) != 0) return std::nullopt;
+  return IdentityOf(status);
+}
+
+std::optional<FileIdentity> IdentityOfPath(const std::string& path) {
+  struct stat status;
+  if (stat(path.c_str(), &status) != 0) return std::nullopt;
+  return IdentityOf(status);
+}
