@@ -36,6 +36,9 @@ struct RunSettingsRecord {
   std::int16_t LastTrack = 0;
   std::int16_t TrackOptionCount = 0;
   std::uint32_t ReadSectorSize = 0;
+  // Of each ReadSectorSize bytes read, the last ones that are subchannel
+  // data, which no output keeps.
+  std::uint32_t ReadSubchannelSize = 0;
   std::int32_t UserReadSize = 0;   // 0: not forced
   std::int32_t UserWriteSize = 0;  // 0: not forced
   std::uint32_t ReadChunkSize = 0;

@@ -20,9 +20,11 @@ struct TrackEntry {
   std::int16_t StartSeconds = 0;
   std::int16_t StartFrames = 0;
   std::int32_t SectorSize = 0;
+  std::int32_t SubchannelSize = 0;  // bytes stored after each sector, dropped on conversion
   std::int64_t StartOffset = 0;  // within the row's file
   std::int64_t EndOffset = 0;    // no byte at or beyond it belongs to the row
   std::int16_t File = 0;         // index in DiscFiles
+  std::int16_t Session = 1;      // the disc's session the row lies in, from 1
 };
 
 inline constexpr int MaxTrackRows = 98;

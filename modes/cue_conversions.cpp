@@ -25,12 +25,16 @@ struct CueConversion {
   TrackOutput output;
 };
 
+// A row's blocks are its strides in the file: each sector and the
+// subchannel data stored behind it, which the copier leaves out.
 void SetTrackBlockSizes(const TrackEntry& row, TrackOutput output) {
-  const auto sectorSize = static_cast<std::uint32_t>(row.SectorSize);
+  const auto stride = static_cast<std::uint32_t>(row.SectorSize + row.SubchannelSize);
+  const auto subchannel = static_cast<std::uint32_t>(row.SubchannelSize);
   if (output == TrackOutput::MpegStream)
-    SetBlockSizes(sectorSize, BlockRule::OneSector, Form2DataSize);
+    SetBlockSizes(stride, BlockRule::OneSector, Form2DataSize, subchannel);
   else
-    SetBlockSizes(sectorSize, output == TrackOutput::DatFile ? BlockRule::DatSectors : BlockRule::WholeSectors, 0);
+    SetBlockSizes(stride, output == TrackOutput::DatFile ? BlockRule::DatSectors : BlockRule::WholeSectors, 0,
+                  subchannel);
 }
 
 // Every selected row's sizes are settled before the first file is created,
