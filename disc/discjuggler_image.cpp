@@ -117,7 +117,7 @@ void DescriptorReader::ReadLeadingBlock(const char* what) {
   const ByteSpan mark = Take(2 * StartMarkHalf.size(), what);
   if (!std::equal(StartMarkHalf.begin(), StartMarkHalf.end(), mark.begin()) ||
       !std::equal(StartMarkHalf.begin(), StartMarkHalf.end(), mark.begin() + StartMarkHalf.size()))
-    refuse_("the %s at offset %zu lacks its start mark", what, position_ - mark.size());
+    refuse_("the %s at offset %zu of the descriptor lacks its start mark", what, position_ - mark.size());
   Take(4, what);                 // settings
   Take(Number(1, what), what);   // the image's own name when it was made
   Take(11 + 4 + 4, what);

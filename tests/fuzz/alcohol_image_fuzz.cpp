@@ -20,9 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   (void)dataWritten;
   const std::string path = FuzzDirectory() + "/disc.mds";
   // The signature that tells the format, so every input reaches the reader.
-  std::vector<std::uint8_t> descriptor{'M', 'E', 'D', 'I', 'A', ' ', 'D', 'E', 'S', 'C', 'R', 'I', 'P', 'T', 'O', 'R'};
-  descriptor.insert(descriptor.end(), data, data + size);
-  WriteFuzzFile(path, descriptor.data(), descriptor.size());
+  const std::string descriptor = "MEDIA DESCRIPTOR" + std::string(reinterpret_cast<const char*>(data), size);
+  WriteFuzzFile(path, reinterpret_cast<const std::uint8_t*>(descriptor.data()), descriptor.size());
   ReadAndListDisc(path);
   return 0;
 }
