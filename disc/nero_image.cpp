@@ -377,7 +377,8 @@ void NeroLayout::PlaceTracks() {
   for (const NeroSession& session : sessions_) atOnce += session.discAtOnce ? 1 : 0;
   if (atOnce > 0 && cueChunks_.empty()) refuse_("the disc-at-once track list has no cue points (CUES or CUEX chunk)");
   if (cueChunks_.size() != atOnce)
-    refuse_("%zu cue chunks for %zu disc-at-once track lists", cueChunks_.size(), atOnce);
+    refuse_("cue chunks: %zu, disc-at-once track lists: %zu; a session written at once has one of each",
+            cueChunks_.size(), atOnce);
   std::size_t cueChunk = 0;
   std::optional<std::int64_t> leadOut;
   for (const NeroSession& session : sessions_) {

@@ -181,6 +181,38 @@ TEST(Sessions, NeroTrackAtOnceSessionsFollowEachOtherOnTheDisc) {
   EXPECT_EQ(run.status, 1);
 }
 
+// A disc-at-once image repeats the cue chunk and the track list for each
+// session; the first track's pregap, stored before sector 0, has no row.
+TEST(Sessions, NeroDiscAtOnceSessionsEachHaveTheirCuePoints) {
+  ScratchDir dir;
+  const Bytes session1 = Concat({NeroChunk("CUEX", CuexBody({{0, 0, -150}, {1, 0, -150}, {1, 1, 0}, {0xAA, 1, 10}})),
+                                 NeroChunk("DAOX", DaoBody(1, {{2352, 6, 0, 150 * 2352, 160 * 2352}}, 8))});
+  const Bytes session2 = Concat({NeroChunk("CUEX", CuexBody({{2, 0, 11400}, {2, 1, 11410}, {0xAA, 1, 11420}})),
+                                 NeroChunk("DAOX", DaoBody(2, {{2352, 6, 160 * 2352, 170 * 2352, 180 * 2352}}, 8))});
+  WriteFile(dir / "disc.nrg", NeroImage(Bytes(180 * 2352, 0x00), Concat({session1, session2, NeroChunk("END!", {})}),
+                                        NeroFooter::V2));
+  RunResult run = ListRows("disc.nrg", dir.path());
+  EXPECT_EQ(ListingOf(run.out), ListingHeading + " SESSION 1\n" + ListingRow(0, "00:00.00", 2352, 352800, 376320) +
+                                    " SESSION 2\n" + ListingRow(1, "02:32.00", 2352, 376320, 399840) +
+                                    ListingRow(2, "02:32.10", 2352, 399840, 423360) + "\n");
+  EXPECT_EQ(run.status, 1);
+}
+
+// Versions 2.0 and 3.0 give the descriptor's offset; 2.0 lacks a few fields.
+TEST(DiscJugglerImage, EveryVersionListsTheSameRows) {
+  const std::vector<DiscJugglerTrack> tracks{{0, 0, 150, 8, 2, 2}, {0, 10, 2, 10, 2, 2}};
+  const Bytes data(170 * 2352, 0x00);
+  for (DiscJugglerVersion version : {DiscJugglerVersion::V2, DiscJugglerVersion::V3, DiscJugglerVersion::V35}) {
+    ScratchDir dir;
+    WriteFile(dir / "disc.cdi", Concat({data, DiscJugglerTail(tracks, data.size(), version)}));
+    RunResult run = ListRows("disc.cdi", dir.path());
+    EXPECT_EQ(ListingOf(run.out), ListingHeading + ListingRow(0, "00:00.00", 2352, 352800, 371616) +
+                                      ListingRow(1, "00:00.08", 2352, 371616, 376320) +
+                                      ListingRow(2, "00:00.10", 2352, 376320, 399840) + "\n")
+        << static_cast<int>(version);
+  }
+}
+
 // Nero tracks of 2048-byte sectors, and of 2448 with the subchannel behind.
 TEST(NeroImage, UserDataAndSubchannelSectorsAreRead) {
   ScratchDir dir;
@@ -404,6 +436,21 @@ const std::vector<BrokenImage> BrokenImages{
      "Alcohol image!  disc.mds: the data file's name holds a UTF-16 surrogate without its pair"},
     {"AlcoholOneRowOnly", [](const ScratchDir& d) { WriteBrokenAlcohol(d, {{-150, 20, {{1, 0, 0, 150, 20, 2352}}}}); },
      "Alcohol image!  disc.mds: one row only: no track follows the first"},
+    {"NeroCuePointsOfOneSessionOnly",
+     [](const ScratchDir& d) {
+       const Bytes daox = NeroChunk("DAOX", DaoBody(1, {{2352, 6, 0, 0, 10 * 2352}}, 8));
+       const Bytes cuex = NeroChunk("CUEX", CuexBody({{1, 1, 0}, {0xAA, 1, 10}}));
+       const Bytes second = NeroChunk("DAOX", DaoBody(2, {{2352, 6, 10 * 2352, 10 * 2352, 20 * 2352}}, 8));
+       WriteFile(d / "disc.nrg", NeroImage(Bytes(20 * 2352, 0x00), Concat({cuex, daox, second, NeroChunk("END!", {})}), NeroFooter::V2));
+     },
+     "Nero image!  disc.nrg: cue chunks: 1, disc-at-once track lists: 2; a session written at once has one of each"},
+    {"NeroSessionBeforeTheLeadOut",
+     [](const ScratchDir& d) {
+       const Bytes first = Concat({NeroChunk("CUEX", CuexBody({{1, 1, 0}, {0xAA, 1, 10}})), NeroChunk("DAOX", DaoBody(1, {{2352, 6, 0, 0, 10 * 2352}}, 8))});
+       const Bytes second = Concat({NeroChunk("CUEX", CuexBody({{2, 1, 5}, {0xAA, 1, 15}})), NeroChunk("DAOX", DaoBody(2, {{2352, 6, 10 * 2352, 10 * 2352, 20 * 2352}}, 8))});
+       WriteFile(d / "disc.nrg", NeroImage(Bytes(20 * 2352, 0x00), Concat({first, second, NeroChunk("END!", {})}), NeroFooter::V2));
+     },
+     "Nero image!  disc.nrg: track 2 starts at sector 5, before the lead-out of the session before at 10"},
     {"DiscJugglerPlacePastTheFile", [](const ScratchDir& d) { WriteBrokenCdi(d, SmallCdi, [](Bytes& b) { PutLittleEndian(b, b.size() - 4, 0x7FFFFFFF, 4); }); },
      "DiscJuggler image!  disc.cdi: the descriptor's place, 0, leaves no room for sector data before it and the descriptor "
      "before the version word at 400466"},
@@ -468,7 +515,7 @@ TEST_P(BrokenMoreImage, IsRefusedNamingTheFileBeforeAnyOutput) {
   ScratchDir dir;
   GetParam().write(dir);
   const std::vector<std::string> before = FilesIn(dir);
-  const std::string input = FileExists(dir / "disc.mds") ? "disc.mds" : "disc.cdi";
+  const std::string input = FileExists(dir / "disc.mds") ? "disc.mds" : FileExists(dir / "disc.nrg") ? "disc.nrg" : "disc.cdi";
   RunResult run = RunSorvela({"-cue2mpg", input, "out"}, dir.path());
   EXPECT_EQ(run.out, Banner + "CUE source --> " + input +
                          "\nMPEG destination --> out.mpg\nExtraction method --> cue2mpg\nError in " + GetParam().problem +
