@@ -46,6 +46,11 @@ struct RunSettingsRecord {
   std::int32_t CorrectionCount = 0;
   std::uint64_t InputSize = 0;
   std::uint64_t InputPosition = 0;
+  // The sector at RowStartOffset of the input lies at RowStartSector of the
+  // disc (counted from sector 0 of the program area): the address that
+  // sectors written into a DAT file without their header get back.
+  std::uint64_t RowStartOffset = 0;
+  std::int64_t RowStartSector = 0;
   std::string InputName;
   std::string OutputName;
   std::string OutputNameTemplate;

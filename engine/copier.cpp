@@ -83,7 +83,7 @@ class BlockWriter {
         break;
       case Framing::RestoredHeaders:
         for (std::uint32_t offset = 0; offset + kept_ <= length; offset += stride_) {
-          FrameRestoredHeader(NextHeader(2), (inputOffset + offset) / stride_);
+          FrameRestoredHeader(NextHeader(2), DiscSectorAt(inputOffset + offset));
           Add(data + offset, kept_);
         }
         break;
@@ -100,6 +100,9 @@ class BlockWriter {
   }
 
  private:
+  std::uint64_t DiscSectorAt(std::uint64_t inputOffset) const {
+    return static_cast<std::uint64_t>(RunSettings.RowStartSector) + (inputOffset - RunSettings.RowStartOffset) / stride_;
+  }
   // Room for a header and the `parts` of one sector, the header the first.
   std::uint8_t* NextHeader(int parts) {
     if (parts_ + parts > GatherLimit || headers_ == HeaderLimit) Flush();

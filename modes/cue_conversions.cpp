@@ -67,6 +67,9 @@ bool CopyTrack(int t, TrackOutput output) {
   const auto end = static_cast<std::uint64_t>(row.EndOffset);
   SetTrackBlockSizes(row, output);
   OpenRowImage(t);
+  RunSettings.RowStartOffset = static_cast<std::uint64_t>(row.StartOffset);
+  // 75 sectors to the second.
+  RunSettings.RowStartSector = (row.StartMinutes * 60 + row.StartSeconds) * 75 + row.StartFrames;
   RunSettings.InputPosition = static_cast<std::uint64_t>(row.StartOffset);
   InputStream.Seek(RunSettings.InputPosition);
   if (output == TrackOutput::MpegStream) {

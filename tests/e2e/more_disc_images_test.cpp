@@ -103,6 +103,26 @@ TEST(SubchannelSectors, WholeSectorOutputsEqualThoseOfTheRawImage) {
   EXPECT_EQ(dat, Concat({DatHeaderFor(dat.size()), Slice(Bin, 897 * 2352, 448 * 2352)}));
 }
 
+// Sectors stored without their sync and header get them back in a DAT file
+// with their address on the disc, whatever the image holds before them: the
+// DAT files of 2336-byte images equal those of the 2352-byte ones.
+TEST(HeaderlessSectors, DatFilesCarryTheDiscAddressOfEachSector) {
+  ScratchDir dir;
+  std::filesystem::create_directories(dir / "raw");
+  std::filesystem::create_directories(dir / "cdi");
+  std::filesystem::create_directories(dir / "tao");
+  WriteAlcohol(dir, 2352);
+  WriteFile(dir / "disc.cdi", DiscJugglerImageOf(Bin, SampleTracks, 2336));
+  WriteFile(dir / "tao.nrg", NeroTaoImageOf(Bin, SampleTracks));
+  for (const auto& [input, folder] : {std::pair{"disc.mds", "raw"}, {"disc.cdi", "cdi"}, {"tao.nrg", "tao"}})
+    ASSERT_EQ(RunSorvela({"-cue2dat", input, std::string(folder) + "/out"}, dir.path()).status, 0) << input;
+  for (const char* name : {"out01.dat", "out02.dat", "out03.dat", "out04.dat"})
+    EXPECT_EQ(ReadFile(dir / ("cdi/" + std::string(name))), ReadFile(dir / ("raw/" + std::string(name)))) << name;
+  // Track by track, no pregap is stored: the movies are rows 1 and 2.
+  EXPECT_EQ(ReadFile(dir / "tao/out01.dat"), ReadFile(dir / "raw/out02.dat"));
+  EXPECT_EQ(ReadFile(dir / "tao/out02.dat"), ReadFile(dir / "raw/out04.dat"));
+}
+
 // Runs -track9 on `input`, which lists the rows and stops: no such row.
 RunResult ListRows(const std::string& input, const std::string& directory) {
   return RunSorvela({"-cue2mpg", "-track9", input, "out"}, directory);
