@@ -219,7 +219,8 @@ std::string Descriptor::NarrowName(std::uint64_t offset) const {
     if (bytes_[at] == 0) return name;
     name += static_cast<char>(bytes_[at]);
   }
-  refuse_("the data file's name at offset %llu has no end inside the descriptor", static_cast<ull>(offset));
+  refuse_("the data file's name at offset %llu does not end within %zu characters inside the descriptor",
+          static_cast<ull>(offset), MaxNameLength);
 }
 
 std::string Descriptor::WideName(std::uint64_t offset) const {
@@ -234,7 +235,8 @@ std::string Descriptor::WideName(std::uint64_t offset) const {
     if (!name) refuse_("the data file's name holds a UTF-16 surrogate without its pair");
     return *name;
   }
-  refuse_("the data file's name at offset %llu has no end inside the descriptor", static_cast<ull>(offset));
+  refuse_("the data file's name at offset %llu does not end within %zu characters inside the descriptor",
+          static_cast<ull>(offset), MaxNameLength);
 }
 
 // In the data file the tracks follow one another; a pregap is stored just

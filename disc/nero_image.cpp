@@ -269,14 +269,15 @@ void NeroLayout::ReadTrackAtOnce(const std::string& id, ByteSpan body) {
   const std::size_t entrySize = 12 + 2 * width + (width == 8 ? 4 : 0);
   if (body.empty() || body.size() % entrySize != 0)
     refuse_("the %s chunk of %zu bytes does not hold whole %zu-byte track entries", id.c_str(), body.size(), entrySize);
-  if (tracks_.size() + body.size() / entrySize > MaxTracks)
-    refuse_("the %s chunk lists %zu tracks; a disc holds at most 99", id.c_str(),
-            tracks_.size() + body.size() / entrySize);
+  // The tracks are numbered on from the session before.
+  const std::size_t before = tracks_.empty() ? 0 : static_cast<std::size_t>(tracks_.back().number);
+  if (before + body.size() / entrySize > MaxTracks)
+    refuse_("the %s chunk lists %zu tracks; a disc holds at most 99", id.c_str(), before + body.size() / entrySize);
   BeginSession(false);
   for (std::size_t at = 0; at < body.size(); at += entrySize) {
     const ByteSpan entry = body.subspan(at, entrySize);
     NeroTrack track;
-    track.number = static_cast<int>(tracks_.size()) + 1;
+    track.number = static_cast<int>(before + tracks_.size() - sessions_.back().firstTrack) + 1;
     const std::uint64_t offset = BigEndian(entry, 0, width);
     const std::uint64_t length = BigEndian(entry, width, width);
     const std::uint8_t mode = entry[2 * width + 3];

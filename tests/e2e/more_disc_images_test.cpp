@@ -445,7 +445,7 @@ const std::vector<BrokenImage> BrokenImages{
        descriptor.pop_back();
        WriteFile(d / "disc.mds", descriptor);
      },
-     "Alcohol image!  disc.mds: the data file's name at offset 544 has no end inside the descriptor"},
+     "Alcohol image!  disc.mds: the data file's name at offset 544 does not end within 1024 characters inside the descriptor"},
     {"AlcoholUnpairedSurrogate",
      [](const ScratchDir& d) {
        Bytes descriptor = AlcoholDescriptor({SmallSession}, "*.m", true);
