@@ -49,10 +49,12 @@ const std::vector<SampleLayout> SampleLayouts{
     // The subchannel data behind each sector counts in the offsets only.
     {"Alcohol2448", [](const ScratchDir& d) { WriteAlcohol(d, 2448); }, "disc.mds", SampleListing(2352, 2448, 0)},
     // The image stores the first pregap, before sector 0, where no row is.
-    {"DiscJuggler2352", [](const ScratchDir& d) { WriteFile(d / "disc.cdi", DiscJugglerImageOf(Bin, SampleTracks, 2352)); },
+    {"DiscJuggler2352", [](const ScratchDir& d) { WriteFile(d / "disc.cdi", DiscJugglerImageOf(Bin, SampleTracks, 2)); },
      "disc.cdi", SampleListing(2352, 2352, 150 * 2352)},
-    {"DiscJuggler2336", [](const ScratchDir& d) { WriteFile(d / "disc.cdi", DiscJugglerImageOf(Bin, SampleTracks, 2336)); },
+    {"DiscJuggler2336", [](const ScratchDir& d) { WriteFile(d / "disc.cdi", DiscJugglerImageOf(Bin, SampleTracks, 1)); },
      "disc.cdi", SampleListing(2336, 2336, 150 * 2336)},
+    {"DiscJuggler2368", [](const ScratchDir& d) { WriteFile(d / "disc.cdi", DiscJugglerImageOf(Bin, SampleTracks, 3)); },
+     "disc.cdi", SampleListing(2352, 2368, 150 * 2368)},
 };
 
 class SampleDiscInMoreImages : public testing::TestWithParam<SampleLayout> {};
@@ -84,11 +86,7 @@ TEST(SubchannelSectors, WholeSectorOutputsEqualThoseOfTheRawImage) {
   WriteFile(dir / "sub.mds", AlcoholDescriptor({AlcoholSessionOf(SampleTracks, 2448)}));
   WriteFile(dir / "sub.mdf", WithSubchannel(Bin));
   // Read mode 3: 16 bytes of Q subchannel behind each raw sector.
-  Bytes withQ(150 * 2368, 0x00);
-  for (std::size_t at = 0; at < Bin.size(); at += 2352)
-    withQ = Concat({withQ, Slice(Bin, at, 2352), Bytes(16, 0xA5)});
-  std::vector<DiscJugglerTrack> tracks{{0, 0, 150, 300, 2, 3}, {0, 450, 150, 297, 2, 3}, {0, 897, 150, 448, 2, 3}};
-  WriteFile(dir / "q.cdi", Concat({withQ, DiscJugglerTail(tracks, withQ.size())}));
+  WriteFile(dir / "q.cdi", DiscJugglerImageOf(Bin, SampleTracks, 3));
   for (const char* option : {"-cue2raw", "-cue2dat"}) {
     for (const auto& [input, folder] : {std::pair{"disc.mds", "raw"}, {"sub.mds", "sub"}, {"q.cdi", "q"}})
       ASSERT_EQ(RunSorvela({option, input, std::string(folder) + "/out"}, dir.path()).status, 0) << option << input;
@@ -112,7 +110,7 @@ TEST(HeaderlessSectors, DatFilesCarryTheDiscAddressOfEachSector) {
   std::filesystem::create_directories(dir / "cdi");
   std::filesystem::create_directories(dir / "tao");
   WriteAlcohol(dir, 2352);
-  WriteFile(dir / "disc.cdi", DiscJugglerImageOf(Bin, SampleTracks, 2336));
+  WriteFile(dir / "disc.cdi", DiscJugglerImageOf(Bin, SampleTracks, 1));
   WriteFile(dir / "tao.nrg", NeroTaoImageOf(Bin, SampleTracks));
   for (const auto& [input, folder] : {std::pair{"disc.mds", "raw"}, {"disc.cdi", "cdi"}, {"tao.nrg", "tao"}})
     ASSERT_EQ(RunSorvela({"-cue2dat", input, std::string(folder) + "/out"}, dir.path()).status, 0) << input;

@@ -225,12 +225,22 @@ AlcoholSession AlcoholSessionOf(const std::vector<DiscTrack>& tracks, std::uint1
   return session;
 }
 
+namespace {
+
+// `length` bytes of made-up subchannel data for the sector at byte `at`:
+// never zero, so that they hold no start code.
+void AppendSubchannel(Bytes& data, std::size_t at, std::size_t length) {
+  for (std::size_t i = 0; i < length; ++i) data.push_back(static_cast<std::uint8_t>((at / 16 + i * 7) % 251 + 1));
+}
+
+}  // namespace
+
 Bytes WithSubchannel(const Bytes& bin) {
   Bytes data;
   for (std::size_t at = 0; at < bin.size(); at += RawSectorBytes) {
     data.insert(data.end(), bin.begin() + static_cast<std::ptrdiff_t>(at),
                 bin.begin() + static_cast<std::ptrdiff_t>(at + RawSectorBytes));
-    for (std::size_t i = 0; i < 96; ++i) data.push_back(static_cast<std::uint8_t>((at / 16 + i * 7) % 251 + 1));
+    AppendSubchannel(data, at, 96);
   }
   return data;
 }
@@ -299,18 +309,20 @@ Bytes DiscJugglerTail(const std::vector<DiscJugglerTrack>& tracks, std::uint64_t
   return tail;
 }
 
-Bytes DiscJugglerImageOf(const Bytes& bin, const std::vector<DiscTrack>& tracks, int sectorSize) {
-  const auto skipped = static_cast<std::size_t>(RawSectorBytes - static_cast<std::uint64_t>(sectorSize));
-  Bytes data(150 * static_cast<std::size_t>(sectorSize), 0x00);
-  for (std::size_t at = 0; at < static_cast<std::size_t>(tracks.back().end) * RawSectorBytes; at += RawSectorBytes)
+Bytes DiscJugglerImageOf(const Bytes& bin, const std::vector<DiscTrack>& tracks, std::uint32_t readMode) {
+  const std::size_t skipped = readMode == 1 ? 16 : 0;
+  const std::size_t subchannel = readMode == 3 ? 16 : readMode == 4 ? 96 : 0;
+  Bytes data(150 * (RawSectorBytes - skipped + subchannel), 0x00);
+  for (std::size_t at = 0; at < static_cast<std::size_t>(tracks.back().end) * RawSectorBytes; at += RawSectorBytes) {
     data.insert(data.end(), bin.begin() + static_cast<std::ptrdiff_t>(at + skipped),
                 bin.begin() + static_cast<std::ptrdiff_t>(at + RawSectorBytes));
+    AppendSubchannel(data, at, subchannel);
+  }
   std::vector<DiscJugglerTrack> entries;
   for (std::size_t i = 0; i < tracks.size(); ++i) {
     const DiscTrack& track = tracks[i];
     const auto pregap = static_cast<std::uint32_t>(i == 0 ? 150 : track.index1 - track.index0);
-    entries.push_back({0, track.index1, pregap, static_cast<std::uint32_t>(track.end - track.index1), 2,
-                       sectorSize == 2352 ? 2u : 1u});
+    entries.push_back({0, track.index1, pregap, static_cast<std::uint32_t>(track.end - track.index1), 2, readMode});
   }
   return Concat({data, DiscJugglerTail(entries, data.size())});
 }

@@ -108,7 +108,8 @@ enum class DiscJugglerVersion { V2, V3, V35 };
 Bytes DiscJugglerTail(const std::vector<DiscJugglerTrack>& tracks, std::uint64_t dataSize,
                       DiscJugglerVersion version = DiscJugglerVersion::V35);
 
-// The image of the disc in the BIN, with sectors of 2352 bytes or, less
-// their sync and header, of 2336: 150 empty sectors (the first pregap), the
-// BIN's sectors, the version 3.5 descriptor.
-Bytes DiscJugglerImageOf(const Bytes& bin, const std::vector<DiscTrack>& tracks, int sectorSize);
+// The image of the disc in the BIN, its sectors stored as `readMode` says:
+// 1 without their sync and header (2336 bytes), 2 raw, 3 raw and 16 bytes of
+// Q subchannel, 4 raw and 96 of P-W. 150 empty sectors (the first pregap),
+// the BIN's sectors, the version 3.5 descriptor.
+Bytes DiscJugglerImageOf(const Bytes& bin, const std::vector<DiscTrack>& tracks, std::uint32_t readMode);
