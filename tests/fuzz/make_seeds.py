@@ -114,6 +114,17 @@ etn2 = b"".join(be(s * 2336, 8) + be(2336, 8) + be(3, 4) + be(s, 4) + be(0, 8) f
 whole = data + chunk(b"ETN2", etn2) + chunk(b"END!", b"")
 write("nero_image_fuzz", "whole_file", b"\x00" + whole + b"NER5" + be(len(data), 8))
 
+# Two sessions: track lists one after the other, a cue chunk for each
+# session written at once.
+etnf1 = b"".join(be(s * 2336, 4) + be(10 * 2336, 4) + be(3, 4) + be(s, 4) + be(0, 4) for s in (0, 10))
+etnf2 = be(20 * 2336, 4) + be(20 * 2336, 4) + be(3, 4) + be(20, 4) + be(0, 4)
+write("nero_image_fuzz", "tao_two_sessions", b"\x01" + chunk(b"ETNF", etnf1) + chunk(b"ETNF", etnf2) + chunk(b"END!", b""))
+dao1 = be(0, 4) + bytes(13) + bytes([0, 0x20, 1, 1, 1]) + bytes(12) + be(raw, 2) + bytes([6, 0, 0, 1]) + be(0, 8) + be(0, 8) + be(20 * raw, 8)
+dao2 = be(0, 4) + bytes(13) + bytes([0, 0x20, 1, 2, 2]) + bytes(12) + be(raw, 2) + bytes([6, 0, 0, 1])
+dao2 += be(20 * raw, 8) + be(25 * raw, 8) + be(40 * raw, 8)
+write("nero_image_fuzz", "dao_two_sessions", b"\x02" + chunk(b"CUEX", cue_points([(1, -150, 0)], 20)) + chunk(b"DAOX", dao1) +
+      chunk(b"CUEX", cue_points([(2, 11420, 11425)], 11440)) + chunk(b"DAOX", dao2) + chunk(b"END!", b""))
+
 # CloneCD: the text follows a [CloneCD] line; the image beside it has 40 sectors.
 def ccd(entries, tracks):
     text = "Version=3\r\n[Disc]\r\nTocEntries=%d\r\nSessions=1\r\nDataTracksScrambled=0\r\n" % len(entries)
