@@ -232,13 +232,24 @@ TEST(DiscJugglerImage, EveryVersionListsTheSameRows) {
 }
 
 // Nero tracks of 2048-byte sectors, and of 2448 with the subchannel behind.
+// The 2048-byte track converts as a sheet's MODE1/2048 track among others
+// does: whole sectors into a raw file, and no MPEG sector to cut under
+// cue2mpg.
 TEST(NeroImage, UserDataAndSubchannelSectorsAreRead) {
   ScratchDir dir;
   const Bytes raw = Concat({EmptyRawSector(10), Bytes(96, 0x01), EmptyRawSector(11), Bytes(96, 0x02)});
+  Bytes userData(10 * 2048);
+  for (std::size_t i = 0; i < userData.size(); ++i) userData[i] = static_cast<std::uint8_t>(i % 253);
   const std::vector<NeroTaoTrack> tracks{{0, 10 * 2048, 0, 0}, {10 * 2048, 2 * 2448, 0x11, 160}};
-  WriteFile(dir / "disc.nrg", NeroImage(Concat({Bytes(10 * 2048, 0x00), raw}),
+  WriteFile(dir / "disc.nrg", NeroImage(Concat({userData, raw}),
                                         Concat({NeroChunk("ETNF", TaoBody(tracks, 4)), NeroChunk("END!", {})}),
                                         NeroFooter::V1));
+  ASSERT_EQ(RunSorvela({"-cue2raw", "-track0", "disc.nrg", "data"}, dir.path()).status, 0);
+  EXPECT_EQ(ReadFile(dir / "data.raw"), userData);
+  RunResult mpeg = RunSorvela({"-cue2mpg", "-track0", "disc.nrg", "data"}, dir.path());
+  EXPECT_TRUE(mpeg.out.ends_with("\nWrite sector size 2324 is out of range: 1 to 2048 bytes, the size of one block read.\n"))
+      << mpeg.out;
+  EXPECT_EQ(mpeg.status, 1);
   RunResult run = RunSorvela({"-cue2raw", "-track1", "disc.nrg", "track"}, dir.path());
   EXPECT_EQ(ListingOf(run.out), ListingHeading + ListingRow(0, "00:00.00", 2048, 0, 20480) +
                                     ListingRow(1, "00:02.10", 2352, 20480, 25376) + "\n");
@@ -331,6 +342,8 @@ TEST(FirstTrackHiddenPregap, AudioDiscAtOnceImageWritesItsFirstTrack) {
   EXPECT_EQ(ReadFile(dir / "out01.raw"), Slice(sectors, 705600, 176400));
   EXPECT_EQ(ReadFile(dir / "out02.raw"), Slice(sectors, 882000, 176400));
   EXPECT_EQ(ReadFile(dir / "out03.raw"), Slice(sectors, 1058400, 4704));
+  EXPECT_EQ(ReadFile(dir / "out01.raw").size() + ReadFile(dir / "out02.raw").size() + ReadFile(dir / "out03.raw").size(),
+            357504u);
 }
 
 // ---- Layouts that cannot be used.
