@@ -101,6 +101,14 @@ TEST(SubchannelSectors, WholeSectorOutputsEqualThoseOfTheRawImage) {
   EXPECT_EQ(dat, Concat({DatHeaderFor(dat.size()), Slice(Bin, 897 * 2352, 448 * 2352)}));
 }
 
+// A forced read size takes the bytes as they lie, subchannel data and all.
+TEST(SubchannelSectors, ForcedReadSizeKeepsTheStoredBytes) {
+  ScratchDir dir;
+  WriteAlcohol(dir, 2448);
+  ASSERT_EQ(RunSorvela({"-cue2raw", "-r2448", "-track2", "disc.mds", "row"}, dir.path()).status, 0);
+  EXPECT_EQ(ReadFile(dir / "row.raw"), Slice(WithSubchannel(Bin), 450 * 2448, 297 * 2448));
+}
+
 // Sectors stored without their sync and header get them back in a DAT file
 // with their address on the disc, whatever the image holds before them: the
 // DAT files of 2336-byte images equal those of the 2352-byte ones.
