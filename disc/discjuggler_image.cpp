@@ -32,12 +32,19 @@ constexpr std::uint32_t LongCapacity = 0x80000000;   // DiscJuggler 4 and later:
 constexpr std::uint32_t AudioSettings = 0xFFFFFFFF;  // 78 bytes of audio settings follow
 constexpr std::array<std::uint8_t, 10> StartMarkHalf{0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF};
 
-enum class TrackMode : std::uint32_t { Audio = 0, Mode1 = 1, Mode2 = 2 };
+constexpr std::uint64_t AudioTrack = 0, Mode1Track = 1, Mode2Track = 2;
 
 // Bytes per sector for each read mode: user data, Mode 2 without sync and
 // header, raw, raw with 16 bytes of Q subchannel, raw with 96 of P-W.
 constexpr std::array<RowFormat, 5> ReadModes{
     RowFormat{2048, 0}, RowFormat{2336, 0}, RowFormat{2352, 0}, RowFormat{2352, 16}, RowFormat{2352, 96}};
+
+// Audio is stored raw; a Mode 1 sector has no subheader to begin 2336 bytes with.
+bool ReadModeFits(std::uint64_t mode, std::uint64_t readMode) {
+  if (mode == AudioTrack) return readMode >= 2;
+  if (mode == Mode1Track) return readMode != 1;
+  return true;
+}
 
 struct Trailer {
   std::uint32_t version = 0;
@@ -118,8 +125,8 @@ void DescriptorReader::ReadLeadingBlock(const char* what) {
   if (!std::equal(StartMarkHalf.begin(), StartMarkHalf.end(), mark.begin()) ||
       !std::equal(StartMarkHalf.begin(), StartMarkHalf.end(), mark.begin() + StartMarkHalf.size()))
     refuse_("the %s at offset %zu of the descriptor lacks its start mark", what, position_ - mark.size());
-  Take(4, what);                 // settings
-  Take(Number(1, what), what);   // the image's own name when it was made
+  Take(4, what);                // settings
+  Take(Number(1, what), what);  // the image's own name when it was made
   Take(11 + 4 + 4, what);
   if (Number(4, what) == LongCapacity) Take(8, what);
 }
@@ -163,12 +170,9 @@ CdiTrack DescriptorReader::ReadTrack(std::int16_t session, int number) {
   }
   if (sessionField + 1 != static_cast<std::uint64_t>(session))
     refuse_("track %d lies in session %d but gives session %llu", number, session, static_cast<ull>(sessionField + 1));
-  if (mode > 2) refuse_("track %d has the unknown track mode %llu", number, static_cast<ull>(mode));
+  if (mode > Mode2Track) refuse_("track %d has the unknown track mode %llu", number, static_cast<ull>(mode));
   if (readMode >= ReadModes.size()) refuse_("track %d has the unknown read mode %llu", number, static_cast<ull>(readMode));
-  const bool modeFits = static_cast<TrackMode>(mode) == TrackMode::Audio ? readMode >= 2
-                        : static_cast<TrackMode>(mode) == TrackMode::Mode1 ? readMode != 1
-                                                                            : true;
-  if (!modeFits) refuse_("track %d has the track mode %llu with the read mode %llu", number, static_cast<ull>(mode), static_cast<ull>(readMode));
+  if (!ReadModeFits(mode, readMode)) refuse_("track %d has the track mode %llu with the read mode %llu", number, static_cast<ull>(mode), static_cast<ull>(readMode));
   if (indexSum != track.total)
     refuse_("track %d has %llu sectors, but its indexes hold %llu", number, static_cast<ull>(track.total),
             static_cast<ull>(indexSum));
@@ -181,7 +185,7 @@ CdiTrack DescriptorReader::ReadTrack(std::int16_t session, int number) {
 void DescriptorReader::ReadDiscEntry() {
   const char* entry = "disc entry";
   if (laterVersion_) ReadLeadingBlock(entry);
-  Take(4, entry);                // the disc's length
+  Take(4, entry);                 // the disc's length
   Take(Number(1, entry), entry);  // its volume name
   Take((laterVersion_ ? 1 : 0) + 4 + 4 + 13 + 4, entry);
   Take(Number(4, entry), entry);  // raw CD-TEXT packs
