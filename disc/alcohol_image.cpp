@@ -292,9 +292,7 @@ void CheckInsideDataFile(const std::vector<AlcoholTrack>& tracks, std::uint64_t 
 
 void MakeRows(const std::vector<AlcoholTrack>& tracks, const LayoutRefusal& refuse) {
   for (const AlcoholTrack& track : tracks) {
-    const bool subchannel = track.stride == SubchannelStride;
-    const RowFormat format{subchannel ? 2352 : static_cast<std::int32_t>(track.stride), subchannel ? 96 : 0,
-                           track.session};
+    const RowFormat format = FormatOfStride(static_cast<std::int64_t>(track.stride), track.session);
     const auto offset1 = static_cast<std::int64_t>(track.offset);
     const std::int64_t offset0 = track.pregapStored ? offset1 - static_cast<std::int64_t>(track.pregap * track.stride) : offset1;
     AppendTrackRows(refuse,

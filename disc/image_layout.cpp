@@ -19,6 +19,13 @@ void LayoutRefusal::operator()(const char* problem, ...) const {
   Fatal("Error in %s!  %s: %s.\n\n", format_, file_.c_str(), text);
 }
 
+RowFormat FormatOfStride(std::int64_t stride, std::int16_t session) {
+  constexpr std::int64_t WithSubchannel = 2448, SubchannelSize = 96;
+  if (stride == WithSubchannel)
+    return {static_cast<std::int32_t>(stride - SubchannelSize), static_cast<std::int32_t>(SubchannelSize), session};
+  return {static_cast<std::int32_t>(stride), 0, session};
+}
+
 void AppendImageRow(const LayoutRefusal& refuse, std::int64_t sector, const RowFormat& format, std::int64_t start,
                     std::int64_t end) {
   if (sector < 0 || sector > LastDiscSector)

@@ -38,6 +38,10 @@ struct RowFormat {
   std::int64_t Stride() const { return std::int64_t{sectorSize} + subchannelSize; }
 };
 
+// The format of sectors stored `stride` bytes apart: 2448 bytes are a raw
+// sector and the 96 bytes of its P-W subchannel.
+RowFormat FormatOfStride(std::int64_t stride, std::int16_t session);
+
 // Appends a row of the disc's only image file: sectors of `format` from
 // byte `start` up to `end`, its time the disc address `sector`. More rows
 // than the track table holds are refused.

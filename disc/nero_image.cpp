@@ -405,9 +405,7 @@ void NeroLayout::MakeRows() const {
   for (std::size_t s = 0; s < sessions_.size(); ++s) {
     for (std::size_t i = sessions_[s].firstTrack; i < sessions_[s].endTrack; ++i) {
       const NeroTrack& track = tracks_[i];
-      const bool withSubchannel = track.sectorSize == 2448;
-      const RowFormat format{withSubchannel ? 2352 : track.sectorSize, withSubchannel ? 96 : 0,
-                             static_cast<std::int16_t>(s + 1)};
+      const RowFormat format = FormatOfStride(track.sectorSize, static_cast<std::int16_t>(s + 1));
       AppendTrackRows(refuse_,
                       {track.sector0, track.sector1, at(track.index0), at(track.index1), at(track.end), format},
                       i == 0);
