@@ -38,6 +38,9 @@ struct RunSettingsRecord {
   // -items: the disc conversions also write each segment play item.
   std::int16_t ExtractItems = 0;
   std::uint32_t ReadSectorSize = 0;
+  // Of each ReadSectorSize bytes read, the last ones that are subchannel
+  // data, which no output keeps.
+  std::uint32_t ReadSubchannelSize = 0;
   std::int32_t UserReadSize = 0;   // 0: not forced
   std::int32_t UserWriteSize = 0;  // 0: not forced
   std::uint32_t ReadChunkSize = 0;
@@ -45,6 +48,11 @@ struct RunSettingsRecord {
   std::int32_t CorrectionCount = 0;
   std::uint64_t InputSize = 0;
   std::uint64_t InputPosition = 0;
+  // The sector at RowStartOffset of the input lies at RowStartSector of the
+  // disc (counted from sector 0 of the program area): the address that
+  // sectors written into a DAT file without their header get back.
+  std::uint64_t RowStartOffset = 0;
+  std::int64_t RowStartSector = 0;
   std::string InputName;
   std::string OutputName;
   std::string OutputNameTemplate;

@@ -256,31 +256,6 @@ void AddTrackSections(const ControlFile& file, Disc& disc, const LayoutRefusal& 
   }
 }
 
-struct ImageName {
-  std::string base;
-  bool upperCase = false;  // the control file's extension is in capitals
-};
-
-ImageName ImageNameOf(const std::string& controlFile) {
-  std::size_t end = 0;
-  const std::size_t start = LastComponentStart(controlFile, &end);
-  const std::size_t dot = controlFile.rfind('.', end == 0 ? 0 : end - 1);
-  if (dot == std::string::npos || dot < start) return {controlFile.substr(0, end), false};
-  bool upper = false, lower = false;
-  for (std::size_t i = dot + 1; i < end; ++i) {
-    upper = upper || (controlFile[i] >= 'A' && controlFile[i] <= 'Z');
-    lower = lower || (controlFile[i] >= 'a' && controlFile[i] <= 'z');
-  }
-  return {controlFile.substr(0, dot), upper && !lower};
-}
-
-// The file beside the control file with `extension`: first in the case of
-// the control file's own extension, then in the other.
-bool OpenBeside(ByteStream& stream, const ImageName& name, const char* lower, const char* upper) {
-  return stream.OpenForReading(name.base + (name.upperCase ? upper : lower)) ||
-         stream.OpenForReading(name.base + (name.upperCase ? lower : upper));
-}
-
 std::uint64_t OpenImage(const ImageName& name, const LayoutRefusal& refuse) {
   if (!OpenBeside(InputStream, name, ".img", ".IMG"))
     Fatal("%s could not be opened or accessed.\nA CloneCD image is read from the .img file beside its .ccd file.\n\n",
@@ -306,7 +281,8 @@ void CheckSubchannelFile(const ImageName& name, std::uint64_t sectors, const Lay
 
 // The rows of the one-file sheet of the same image: one per pregap and one
 // per track, each ending a sector before the next row starts, the last at
-// the lead-out.
+// the lead-out. The image holds the disc from sector 0, so a first track
+// that starts later has its pregap there, a hidden track: row 0.
 void MakeRows(const Disc& disc, const LayoutRefusal& refuse) {
   struct RowStart {
     int track, index;
@@ -315,13 +291,15 @@ void MakeRows(const Disc& disc, const LayoutRefusal& refuse) {
   std::vector<RowStart> starts;
   for (const CloneCdTrack& track : disc.tracks) {
     const auto number = static_cast<int>(track.number);
-    if (track.pregap && *track.pregap < track.start) starts.push_back({number, 0, *track.pregap});
+    const bool first = &track == &disc.tracks.front();
+    const std::optional<std::int64_t> pregap = first && !track.pregap ? std::optional<std::int64_t>(0) : track.pregap;
+    if (pregap && *pregap < track.start) starts.push_back({number, 0, *pregap});
     starts.push_back({number, 1, track.start});
   }
   for (std::size_t i = 0; i < starts.size(); ++i) {
     const std::int64_t sector = starts[i].sector;
     const std::int64_t end = i + 1 < starts.size() ? starts[i + 1].sector - 1 : disc.leadOut;
-    AppendImageRow(refuse, starts[i].track, starts[i].index, sector, static_cast<std::int32_t>(RawSectorSize),
+    AppendImageRow(refuse, starts[i].track, starts[i].index, sector, {static_cast<std::int32_t>(RawSectorSize)},
                    sector * RawSectorSize, end * RawSectorSize);
   }
   if (RunSettings.TrackCount < 1) refuse("one row only: no track follows the first");

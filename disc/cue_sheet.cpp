@@ -191,7 +191,7 @@ void TakeMode1Path(const SheetState& state) {
   RunSettings.UserReadSize = size;
   RunSettings.UserWriteSize = static_cast<std::int32_t>(Mode1DataSize);
   TrackEntry& row = TrackTable[1];
-  row = TrackEntry{0, 1, 0, size, size * *state.lastIndexLba, 0, TrackTable[0].File};
+  row = TrackEntry{.StartSeconds = 1, .SectorSize = size, .StartOffset = size * *state.lastIndexLba, .File = TrackTable[0].File};
   CueStream.Close();
   row.EndOffset = LastWholeSectorEnd(row);
 }

@@ -65,7 +65,7 @@ bool ReadSector(const DataTrack& track, std::int64_t sector) {
   const TrackEntry& row = TrackTable[track.row];
   const auto size = static_cast<std::size_t>(row.SectorSize);
   OpenRowImage(track.row);
-  InputStream.Seek(static_cast<std::uint64_t>(row.StartOffset + sector * row.SectorSize));
+  InputStream.Seek(static_cast<std::uint64_t>(row.StartOffset + sector * row.SectorStride()));
   if (InputStream.Read(Sector.data() + RawSectorSize - size, size) != size) return false;
   // A 2336-byte image keeps Mode 2 sectors only.
   if (size == HeaderlessSectorSize) Sector[SectorModeOffset] = 2;
@@ -154,10 +154,10 @@ void ScanItem(const DataTrack& track, SegmentItem& item, const LayoutRefusal& re
     ++sector;
   }
   const TrackEntry& row = TrackTable[track.row];
-  item.Range.SectorSize = row.SectorSize;
-  item.Range.File = row.File;
-  item.Range.StartOffset = row.StartOffset + item.Sector * row.SectorSize;
-  item.Range.EndOffset = row.StartOffset + sector * row.SectorSize;
+  item.Range = row;
+  SetRowTime(item.Range, RowTime(row) + item.Sector);
+  item.Range.StartOffset = row.StartOffset + item.Sector * row.SectorStride();
+  item.Range.EndOffset = row.StartOffset + sector * row.SectorStride();
 }
 
 // An item starts at each segment whose content byte does not mark it as

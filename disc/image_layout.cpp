@@ -1,10 +1,14 @@
 #include "disc/image_layout.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 
+#include "base/byte_stream.h"
 #include "base/console.h"
+#include "base/name_rules.h"
 #include "base/run_settings.h"
+#include "disc/row_addresses.h"
 #include "disc/track_table.h"
 
 std::optional<int> FromBcd(std::uint8_t byte) {
@@ -21,7 +25,14 @@ void LayoutRefusal::operator()(const char* problem, ...) const {
   Fatal("Error in %s!  %s: %s.\n\n", format_, file_.c_str(), text);
 }
 
-void AppendImageRow(const LayoutRefusal& refuse, int track, int index, std::int64_t sector, std::int32_t sectorSize,
+RowFormat FormatOfStride(std::int64_t stride, std::int16_t session) {
+  constexpr std::int64_t WithSubchannel = 2448, SubchannelSize = 96;
+  if (stride == WithSubchannel)
+    return {static_cast<std::int32_t>(stride - SubchannelSize), static_cast<std::int32_t>(SubchannelSize), session};
+  return {static_cast<std::int32_t>(stride), 0, session};
+}
+
+void AppendImageRow(const LayoutRefusal& refuse, int track, int index, std::int64_t sector, const RowFormat& format,
                     std::int64_t start, std::int64_t end) {
   if (sector < 0 || sector > LastDiscSector)
     refuse("a track starts at sector %lld, outside the disc's program area", static_cast<long long>(sector));
@@ -29,13 +40,59 @@ void AppendImageRow(const LayoutRefusal& refuse, int track, int index, std::int6
   if (row >= MaxTrackRows) refuse("more than %d rows (tracks and pregaps)", MaxTrackRows);
   RunSettings.TrackCount = static_cast<std::int16_t>(row);
   TrackEntry& entry = TrackTable[row];
-  entry.StartMinutes = static_cast<std::int16_t>(sector / 4500);
-  entry.StartSeconds = static_cast<std::int16_t>(sector / 75 % 60);
-  entry.StartFrames = static_cast<std::int16_t>(sector % 75);
-  entry.SectorSize = sectorSize;
+  SetRowTime(entry, sector);
+  entry.SectorSize = format.sectorSize;
+  entry.SubchannelSize = format.subchannelSize;
   entry.StartOffset = start;
   entry.EndOffset = end;
   entry.File = 0;
   entry.Track = track;
   entry.Index = index;
+  entry.Session = format.session;
+}
+
+void AppendTrackRows(const LayoutRefusal& refuse, const ImageTrack& track, bool firstOfDisc) {
+  std::int64_t sector0 = track.sector0;
+  std::int64_t offset0 = track.offset0;
+  if (firstOfDisc) {
+    const std::int64_t stride = track.format.Stride();
+    const std::int64_t pregap = (track.offset1 - track.offset0) / stride;
+    sector0 = track.sector1 - pregap;
+    const std::int64_t beforeProgramArea = std::clamp<std::int64_t>(-sector0, 0, pregap);
+    sector0 += beforeProgramArea;
+    offset0 += beforeProgramArea * stride;
+  }
+  if (offset0 < track.offset1) AppendImageRow(refuse, track.number, 0, sector0, track.format, offset0, track.offset1);
+  AppendImageRow(refuse, track.number, 1, track.sector1, track.format, track.offset1, track.end);
+}
+
+ImageName ImageNameOf(const std::string& descriptionFile) {
+  std::size_t end = 0;
+  const std::size_t start = LastComponentStart(descriptionFile, &end);
+  const std::size_t dot = descriptionFile.rfind('.', end == 0 ? 0 : end - 1);
+  if (dot == std::string::npos || dot < start) return {descriptionFile.substr(0, end), false};
+  bool upper = false, lower = false;
+  for (std::size_t i = dot + 1; i < end; ++i) {
+    upper = upper || (descriptionFile[i] >= 'A' && descriptionFile[i] <= 'Z');
+    lower = lower || (descriptionFile[i] >= 'a' && descriptionFile[i] <= 'z');
+  }
+  return {descriptionFile.substr(0, dot), upper && !lower};
+}
+
+bool OpenBeside(ByteStream& stream, const ImageName& name, const char* lower, const char* upper) {
+  return stream.OpenForReading(name.base + (name.upperCase ? upper : lower)) ||
+         stream.OpenForReading(name.base + (name.upperCase ? lower : upper));
+}
+
+std::uint64_t LittleEndian(std::span<const std::uint8_t> bytes, std::size_t at, std::size_t width) {
+  std::uint64_t value = 0;
+  for (std::size_t i = width; i-- > 0;) value = value << 8 | bytes[at + i];
+  return value;
+}
+
+std::vector<std::uint8_t> ReadRegion(ByteStream& stream, std::uint64_t offset, std::size_t size) {
+  std::vector<std::uint8_t> bytes(size);
+  stream.Seek(offset);
+  bytes.resize(stream.Read(bytes.data(), bytes.size()));
+  return bytes;
 }

@@ -24,8 +24,12 @@ using ull = unsigned long long;
 constexpr std::uint64_t MaxChunkArea = 1 << 20;
 constexpr int MaxChunks = 4096;
 constexpr std::size_t MaxTracks = 99;
-constexpr std::int64_t LeadInSector = -150;  // MSF 00:00:00
 constexpr std::int64_t TrackAtOnceGap = 150;  // sectors between two tracks written one by one
+// From a session's lead-out to the next session's first index 1: the
+// lead-out (90 seconds after the first session, 30 after a later one), the
+// next lead-in (60 seconds) and the first track's pregap.
+constexpr std::int64_t GapAfterFirstSession = 6750 + 4500 + 150;
+constexpr std::int64_t GapAfterLaterSession = 2250 + 4500 + 150;
 
 std::uint64_t BigEndian(ByteSpan bytes, std::size_t at, std::size_t width) {
   std::uint64_t value = 0;
@@ -76,9 +80,10 @@ std::string PrintableId(ByteSpan id) {
 
 struct NeroTrack {
   int number = 0;
-  std::int32_t sectorSize = 0;
+  std::int32_t sectorSize = 0;  // bytes per sector in the file
   std::uint64_t index0 = 0, index1 = 0, end = 0;  // offsets in the file
   std::int64_t sector0 = 0, sector1 = 0;          // disc addresses of index 0 and index 1
+  std::uint64_t startField = 0;                   // a track-at-once entry's start sector
 };
 
 // The disc addresses a cue chunk gives: index 00 and 01 of each track and the lead-out.
@@ -87,13 +92,21 @@ struct CuePoints {
   std::optional<std::int64_t> leadOut;
 };
 
+// A multi-session image repeats the track list, one per session, and for
+// each session written at once its cue chunk; the n-th cue chunk belongs to
+// the n-th disc-at-once track list.
+struct NeroSession {
+  bool discAtOnce = false;
+  std::size_t firstTrack = 0, endTrack = 0;  // its tracks in the disc's list
+};
+
 class NeroLayout {
  public:
   NeroLayout(const LayoutRefusal& refuse, std::uint64_t chunkOffset, std::vector<std::uint8_t> area)
       : refuse_(refuse), chunkOffset_(chunkOffset), area_(std::move(area)) {}
 
   void WalkChunks();
-  void CheckTrackList();
+  void PlaceTracks();
   void MakeRows() const;
 
  private:
@@ -108,15 +121,16 @@ class NeroLayout {
   std::int32_t TrackAtOnceSize(int track, std::uint8_t mode, std::uint64_t offset, std::uint64_t length) const;
   void CheckInsideData(int track, std::uint64_t start, std::uint64_t length) const;
   void CheckWholeSectors(int track, std::uint64_t length, std::int32_t size) const;
+  void BeginSession(bool discAtOnce);
+  std::int64_t PlaceAtOnce(const NeroSession& session, const CuePoints& cue);
+  std::int64_t PlaceTrackByTrack(const NeroSession& session, std::int64_t start);
 
   const LayoutRefusal& refuse_;
   std::uint64_t chunkOffset_;
   std::vector<std::uint8_t> area_;
-  bool discAtOnce_ = false;
-  bool trackListSeen_ = false;
-  bool cuePointsSeen_ = false;
   std::vector<NeroTrack> tracks_;
-  CuePoints cue_;
+  std::vector<NeroSession> sessions_;
+  std::vector<CuePoints> cueChunks_;
 };
 
 // Every step moves forward by at least the 8 bytes of a header and the
@@ -142,24 +156,18 @@ void NeroLayout::WalkChunks() {
   }
 }
 
-// A multi-session image repeats the cue and track list chunks, one set per session.
 void NeroLayout::ReadChunk(const std::string& id, ByteSpan body) {
-  const bool cuePoints = id == "CUES" || id == "CUEX";
-  const bool trackList = id == "DAOI" || id == "DAOX" || id == "ETNF" || id == "ETN2";
-  if ((cuePoints && cuePointsSeen_) || (trackList && trackListSeen_))
-    refuse_("a second %s (%s): images of more than one session are not read", cuePoints ? "cue chunk" : "track list",
-            id.c_str());
-  cuePointsSeen_ = cuePointsSeen_ || cuePoints;
-  trackListSeen_ = trackListSeen_ || trackList;
-  if (cuePoints) return ReadCuePoints(id, body);
+  if (id == "CUES" || id == "CUEX") return ReadCuePoints(id, body);
   if (id == "DAOI" || id == "DAOX") return ReadDiscAtOnce(id, body);
-  if (trackList) return ReadTrackAtOnce(id, body);
+  if (id == "ETNF" || id == "ETN2") return ReadTrackAtOnce(id, body);
   if ((id == "SINF" || id == "MTYP") && body.size() != 4)
     refuse_("the %s chunk has the length %zu, not 4", id.c_str(), body.size());
 }
 
 void NeroLayout::ReadCuePoints(const std::string& id, ByteSpan body) {
   if (body.size() % 8 != 0) refuse_("the %s chunk of %zu bytes does not hold whole 8-byte cue points", id.c_str(), body.size());
+  if (cueChunks_.size() == MaxTracks) refuse_("more than %zu cue chunks", MaxTracks);
+  CuePoints& cue = cueChunks_.emplace_back();
   std::int64_t previous = LeadInSector;
   for (std::size_t at = 0; at < body.size(); at += 8) {
     const ByteSpan point = body.subspan(at, 8);
@@ -169,14 +177,14 @@ void NeroLayout::ReadCuePoints(const std::string& id, ByteSpan body) {
               static_cast<long long>(previous));
     previous = sector;
     if (point[1] == 0xAA) {
-      if (cue_.leadOut) refuse_("the cue points give the lead-out twice");
-      cue_.leadOut = sector;
+      if (cue.leadOut) refuse_("the cue points give the lead-out twice");
+      cue.leadOut = sector;
       continue;
     }
     const int track = CueNumber(point[1]);
     const int index = CueNumber(point[2]);
     if (track == 0 || index > 1) continue;  // the lead-in, and indexes inside a track
-    StoreCuePoint(index == 0 ? cue_.index0[track] : cue_.index1[track], track, index, sector);
+    StoreCuePoint(index == 0 ? cue.index0[track] : cue.index1[track], track, index, sector);
   }
 }
 
@@ -207,8 +215,13 @@ void NeroLayout::StoreCuePoint(std::optional<std::int64_t>& slot, int track, int
   slot = sector;
 }
 
+void NeroLayout::BeginSession(bool discAtOnce) {
+  if (sessions_.size() == MaxTracks) refuse_("more than %zu track lists", MaxTracks);
+  sessions_.push_back({discAtOnce, tracks_.size(), tracks_.size()});
+}
+
 void NeroLayout::ReadDiscAtOnce(const std::string& id, ByteSpan body) {
-  discAtOnce_ = true;
+  BeginSession(true);
   const std::size_t width = id == "DAOX" ? 8 : 4;
   const std::size_t entrySize = 18 + 3 * width;
   constexpr std::size_t HeaderSize = 22;
@@ -216,6 +229,9 @@ void NeroLayout::ReadDiscAtOnce(const std::string& id, ByteSpan body) {
   const int first = body[20], last = body[21];
   if (first < 1 || first > last || last > static_cast<int>(MaxTracks))
     refuse_("the %s chunk names the tracks %d to %d", id.c_str(), first, last);
+  if (!tracks_.empty() && first <= tracks_.back().number)
+    refuse_("the %s chunk names the tracks %d to %d, not after track %d of the session before", id.c_str(), first,
+            last, tracks_.back().number);
   const std::size_t count = static_cast<std::size_t>(last - first + 1);
   if (body.size() != HeaderSize + count * entrySize)
     refuse_("the %s chunk of %zu bytes does not hold %zu tracks of %zu bytes", id.c_str(), body.size(), count, entrySize);
@@ -240,6 +256,7 @@ void NeroLayout::ReadDiscAtOnce(const std::string& id, ByteSpan body) {
     CheckWholeSectors(track.number, track.end - track.index1, size);
     tracks_.push_back(track);
   }
+  sessions_.back().endTrack = tracks_.size();
 }
 
 void NeroLayout::ReadTrackAtOnce(const std::string& id, ByteSpan body) {
@@ -247,39 +264,34 @@ void NeroLayout::ReadTrackAtOnce(const std::string& id, ByteSpan body) {
   const std::size_t entrySize = 12 + 2 * width + (width == 8 ? 4 : 0);
   if (body.empty() || body.size() % entrySize != 0)
     refuse_("the %s chunk of %zu bytes does not hold whole %zu-byte track entries", id.c_str(), body.size(), entrySize);
-  if (body.size() / entrySize > MaxTracks)
-    refuse_("the %s chunk lists %zu tracks; a disc holds at most 99", id.c_str(), body.size() / entrySize);
-  // No pregap is stored: on the disc a two-second gap precedes every track.
-  std::int64_t sector = 0;
+  // The tracks are numbered on from the session before.
+  const std::size_t before = tracks_.empty() ? 0 : static_cast<std::size_t>(tracks_.back().number);
+  if (before + body.size() / entrySize > MaxTracks)
+    refuse_("the %s chunk lists %zu tracks; a disc holds at most 99", id.c_str(), before + body.size() / entrySize);
+  BeginSession(false);
   for (std::size_t at = 0; at < body.size(); at += entrySize) {
     const ByteSpan entry = body.subspan(at, entrySize);
     NeroTrack track;
-    track.number = static_cast<int>(tracks_.size()) + 1;
+    track.number = static_cast<int>(before + tracks_.size() - sessions_.back().firstTrack) + 1;
     const std::uint64_t offset = BigEndian(entry, 0, width);
     const std::uint64_t length = BigEndian(entry, width, width);
     const std::uint8_t mode = entry[2 * width + 3];
-    const std::uint64_t startField = BigEndian(entry, 2 * width + 4, 4);
+    track.startField = BigEndian(entry, 2 * width + 4, 4);
     CheckInsideData(track.number, offset, length);
     track.sectorSize = TrackAtOnceSize(track.number, mode, offset, length);
     CheckWholeSectors(track.number, length, track.sectorSize);
-    const auto sectors = static_cast<std::int64_t>(length / static_cast<std::uint64_t>(track.sectorSize));
-    if (sector + sectors - 1 > LastDiscSector)
-      refuse_("track %d ends past the disc's last sector (99:59:74)", track.number);
-    if (startField != offset / static_cast<std::uint64_t>(track.sectorSize) &&
-        startField != static_cast<std::uint64_t>(sector))
-      Print("\n** %s: track %d gives its start as sector %llu; it is read at sector %lld. **\n\n",
-            refuse_.File().c_str(), track.number, static_cast<ull>(startField), static_cast<long long>(sector));
     track.index0 = track.index1 = offset;
     track.end = offset + length;
-    track.sector0 = track.sector1 = sector;
     tracks_.push_back(track);
-    sector += sectors + TrackAtOnceGap;
   }
+  sessions_.back().endTrack = tracks_.size();
 }
 
+// Every size a mode code has is read; the 2448-byte ones are raw sectors
+// with their subchannel data behind.
 std::int32_t NeroLayout::ReadableSize(int track, std::int32_t size) const {
-  if (size != static_cast<std::int32_t>(RawSectorSize) && size != static_cast<std::int32_t>(HeaderlessSectorSize))
-    refuse_("track %d has %d-byte sectors; only 2352 and 2336 are read", track, size);
+  if (size != 2048 && size != 2336 && size != 2352 && size != 2448)
+    refuse_("track %d has %d-byte sectors; only 2048, 2336, 2352 and 2448 are read", track, size);
   return size;
 }
 
@@ -312,37 +324,87 @@ void NeroLayout::CheckWholeSectors(int track, std::uint64_t length, std::int32_t
     refuse_("track %d has %llu bytes, not a whole number of %d-byte sectors", track, static_cast<ull>(length), size);
 }
 
-// The disc addresses of a disc-at-once image come from its cue points,
-// which must name the same tracks as its track list.
-void NeroLayout::CheckTrackList() {
-  if (!trackListSeen_) refuse_("no track list (DAOI, DAOX, ETNF or ETN2 chunk)");
-  for (const NeroTrack& track : tracks_)
-    if (track.end == track.index1) refuse_("track %d holds no sector", track.number);
-  if (!discAtOnce_) return;
-  if (!cuePointsSeen_) refuse_("the disc-at-once track list has no cue points (CUES or CUEX chunk)");
-  const int first = tracks_.front().number, last = tracks_.back().number;
+// The disc addresses of a session written at once come from its cue
+// points, which must name the same tracks as its track list. Returns the
+// session's lead-out.
+std::int64_t NeroLayout::PlaceAtOnce(const NeroSession& session, const CuePoints& cue) {
+  const int first = tracks_[session.firstTrack].number, last = tracks_[session.endTrack - 1].number;
   for (int t = 1; t <= static_cast<int>(MaxTracks); ++t)
-    if (cue_.index1[t] && (t < first || t > last))
+    if (cue.index1[t] && (t < first || t > last))
       refuse_("the cue points name track %d, which the track list does not hold", t);
-  if (!cue_.leadOut) refuse_("the cue points have no lead-out (track AA)");
-  for (NeroTrack& track : tracks_) {
-    const std::optional<std::int64_t>& index1 = cue_.index1[track.number];
+  if (!cue.leadOut) refuse_("the cue points have no lead-out (track AA)");
+  for (std::size_t i = session.firstTrack; i < session.endTrack; ++i) {
+    NeroTrack& track = tracks_[i];
+    const std::optional<std::int64_t>& index1 = cue.index1[track.number];
     if (!index1) refuse_("track %d has no index 01 cue point", track.number);
     track.sector1 = *index1;
     const auto pregap = static_cast<std::int64_t>((track.index1 - track.index0) / static_cast<std::uint64_t>(track.sectorSize));
-    track.sector0 = cue_.index0[track.number].value_or(track.sector1 - pregap);
+    track.sector0 = cue.index0[track.number].value_or(track.sector1 - pregap);
+  }
+  return *cue.leadOut;
+}
+
+// No pregap is stored track by track: on the disc a two-second gap precedes
+// every track, and the session begins at `start`. Returns its lead-out.
+std::int64_t NeroLayout::PlaceTrackByTrack(const NeroSession& session, std::int64_t start) {
+  std::int64_t sector = start;
+  for (std::size_t i = session.firstTrack; i < session.endTrack; ++i) {
+    NeroTrack& track = tracks_[i];
+    const auto sectors = static_cast<std::int64_t>((track.end - track.index1) / static_cast<std::uint64_t>(track.sectorSize));
+    if (sector + sectors - 1 > LastDiscSector)
+      refuse_("track %d ends past the disc's last sector (99:59:74)", track.number);
+    if (track.startField != track.index1 / static_cast<std::uint64_t>(track.sectorSize) &&
+        track.startField != static_cast<std::uint64_t>(sector))
+      Print("\n** %s: track %d gives its start as sector %llu; it is read at sector %lld. **\n\n",
+            refuse_.File().c_str(), track.number, static_cast<ull>(track.startField), static_cast<long long>(sector));
+    track.sector0 = track.sector1 = sector;
+    sector += sectors + TrackAtOnceGap;
+  }
+  return sector - TrackAtOnceGap;
+}
+
+// Every session's tracks get their disc addresses, session after session,
+// each later session behind the gap that follows the one before.
+void NeroLayout::PlaceTracks() {
+  if (sessions_.empty()) refuse_("no track list (DAOI, DAOX, ETNF or ETN2 chunk)");
+  for (const NeroTrack& track : tracks_)
+    if (track.end == track.index1) refuse_("track %d holds no sector", track.number);
+  std::size_t atOnce = 0;
+  for (const NeroSession& session : sessions_) atOnce += session.discAtOnce ? 1 : 0;
+  if (atOnce > 0 && cueChunks_.empty()) refuse_("the disc-at-once track list has no cue points (CUES or CUEX chunk)");
+  if (cueChunks_.size() != atOnce)
+    refuse_("cue chunks: %zu, disc-at-once track lists: %zu; a session written at once has one of each",
+            cueChunks_.size(), atOnce);
+  std::size_t cueChunk = 0;
+  std::optional<std::int64_t> leadOut;
+  for (const NeroSession& session : sessions_) {
+    const std::int64_t start =
+        !leadOut ? 0 : *leadOut + (&session == &sessions_[1] ? GapAfterFirstSession : GapAfterLaterSession);
+    if (session.discAtOnce) {
+      const std::int64_t end = PlaceAtOnce(session, cueChunks_[cueChunk++]);
+      if (leadOut && tracks_[session.firstTrack].sector0 < *leadOut)
+        refuse_("track %d starts at sector %lld, before the lead-out of the session before at %lld",
+                tracks_[session.firstTrack].number, static_cast<long long>(tracks_[session.firstTrack].sector0),
+                static_cast<long long>(*leadOut));
+      leadOut = end;
+    } else {
+      leadOut = PlaceTrackByTrack(session, start);
+    }
   }
 }
 
-// The first track's pregap lies before the program area, where a sheet of
-// the same disc has no row; every later pregap the image holds is a row.
+// Each track's rows in disc order, the sessions one after another.
 void NeroLayout::MakeRows() const {
   // Every offset lies before the chunks, inside the file, so it fits a signed offset.
   const auto at = [](std::uint64_t offset) { return static_cast<std::int64_t>(offset); };
-  for (const NeroTrack& track : tracks_) {
-    if (&track != &tracks_.front() && track.index0 < track.index1)
-      AppendImageRow(refuse_, track.number, 0, track.sector0, track.sectorSize, at(track.index0), at(track.index1));
-    AppendImageRow(refuse_, track.number, 1, track.sector1, track.sectorSize, at(track.index1), at(track.end));
+  for (std::size_t s = 0; s < sessions_.size(); ++s) {
+    for (std::size_t i = sessions_[s].firstTrack; i < sessions_[s].endTrack; ++i) {
+      const NeroTrack& track = tracks_[i];
+      const RowFormat format = FormatOfStride(track.sectorSize, static_cast<std::int16_t>(s + 1));
+      AppendTrackRows(refuse_,
+                      {track.number, track.sector0, track.sector1, at(track.index0), at(track.index1), at(track.end), format},
+                      i == 0);
+    }
   }
   if (RunSettings.TrackCount < 1) refuse_("one row only: no track follows the first");
 }
@@ -369,7 +431,7 @@ void ReadNeroImage() {
   if (InputStream.Read(area.data(), area.size()) != area.size()) refuse("the chunks could not be read whole");
   NeroLayout layout(refuse, chunkOffset, std::move(area));
   layout.WalkChunks();
-  layout.CheckTrackList();
+  layout.PlaceTracks();
   layout.MakeRows();
   DiscFiles.push_back({RunSettings.InputName, InputStream.Name(), chunkOffset});
 }

@@ -9,10 +9,6 @@ namespace {
 
 constexpr std::int64_t FramesPerSecond = 75;
 
-std::int64_t RowTime(const TrackEntry& row) {
-  return (std::int64_t{row.StartMinutes} * 60 + row.StartSeconds) * FramesPerSecond + row.StartFrames;
-}
-
 std::int64_t FileSize(const TrackEntry& row) {
   const auto file = static_cast<std::size_t>(row.File);
   return file < DiscFiles.size() ? static_cast<std::int64_t>(DiscFiles[file].Size) : 0;
@@ -27,10 +23,20 @@ std::int64_t RowImageEnd(int row) {
 
 }  // namespace
 
+std::int64_t RowTime(const TrackEntry& row) {
+  return (std::int64_t{row.StartMinutes} * 60 + row.StartSeconds) * FramesPerSecond + row.StartFrames;
+}
+
+void SetRowTime(TrackEntry& row, std::int64_t sector) {
+  row.StartMinutes = static_cast<std::int16_t>(sector / (60 * FramesPerSecond));
+  row.StartSeconds = static_cast<std::int16_t>(sector / FramesPerSecond % 60);
+  row.StartFrames = static_cast<std::int16_t>(sector % FramesPerSecond);
+}
+
 std::int64_t RowImageSectors(int row) {
   const TrackEntry& entry = TrackTable[row];
-  if (entry.SectorSize <= 0) return 0;
-  return std::max<std::int64_t>(0, RowImageEnd(row) - entry.StartOffset) / entry.SectorSize;
+  if (entry.SectorStride() <= 0) return 0;
+  return std::max<std::int64_t>(0, RowImageEnd(row) - entry.StartOffset) / entry.SectorStride();
 }
 
 std::int64_t RowDiscSector(int row) {

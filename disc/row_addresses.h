@@ -5,6 +5,12 @@
 
 #include <cstdint>
 
+struct TrackEntry;
+
+// The row's time as a count of sectors, and the time of `sector`.
+std::int64_t RowTime(const TrackEntry& row);
+void SetRowTime(TrackEntry& row, std::int64_t sector);
+
 // The disc address of the row's first sector: the sectors of the files
 // before its own, then its time.
 std::int64_t RowDiscSector(int row);

@@ -9,8 +9,11 @@
 void PrintTrackTable() {
   Print(" Track #     mm:ss.ff     Sector Size          LBA Start        LBA End    \n");
   const bool severalFiles = DiscFiles.size() > 1;
+  // Rows follow the disc's order, so the last one lies in its last session.
+  const bool severalSessions = RunSettings.TrackCount >= 0 && TrackTable[RunSettings.TrackCount].Session > 1;
   for (int r = 0; r <= RunSettings.TrackCount; ++r) {
     const TrackEntry& row = TrackTable[r];
+    if (severalSessions && (r == 0 || row.Session != TrackTable[r - 1].Session)) Print(" SESSION %d\n", row.Session);
     // The offsets count within each file, so the listing says which file
     // the rows below lie in.
     if (severalFiles && (r == 0 || row.File != TrackTable[r - 1].File))

@@ -21,6 +21,7 @@ struct TrackEntry {
   std::int16_t StartSeconds = 0;
   std::int16_t StartFrames = 0;
   std::int32_t SectorSize = 0;
+  std::int32_t SubchannelSize = 0;  // bytes stored after each sector, dropped on conversion
   std::int64_t StartOffset = 0;  // within the row's file
   std::int64_t EndOffset = 0;    // no byte at or beyond it belongs to the row
   std::int16_t File = 0;         // index in DiscFiles
@@ -28,6 +29,10 @@ struct TrackEntry {
   // disc's description gives them (TRACK 02 with INDEX 01: 2 and 1).
   std::int32_t Track = 0;
   std::int32_t Index = 0;
+  std::int16_t Session = 1;      // the disc's session the row lies in, from 1
+
+  // Bytes from one sector of the row to the next in its file.
+  std::int64_t SectorStride() const { return std::int64_t{SectorSize} + SubchannelSize; }
 };
 
 inline constexpr int MaxTrackRows = 98;

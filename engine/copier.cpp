@@ -33,14 +33,19 @@ std::uint32_t LeastBlock(ConversionMode mode) {
 }
 
 enum class Framing {
-  Plain,            // the bytes as they are
-  Form2Sectors,     // mpg2dat: one DAT data sector per 2324 bytes
-  RestoredHeaders,  // 2336-byte sectors into a DAT file: sync and header first
+  Plain,              // the bytes as they are
+  Form2Sectors,       // mpg2dat: one DAT data sector per 2324 bytes
+  RestoredHeaders,    // 2336-byte sectors into a DAT file: sync and header first
+  WithoutSubchannel,  // whole sectors, the subchannel data behind each left out
 };
+
+// Bytes of each sector read that an output keeps: all but its subchannel data.
+std::uint32_t KeptSectorSize() { return RunSettings.ReadSectorSize - RunSettings.ReadSubchannelSize; }
 
 Framing FramingOf(ConversionMode mode) {
   if (mode == ConversionMode::MpegToDat) return Framing::Form2Sectors;
-  if (WritesDatFile(mode) && RunSettings.ReadSectorSize == HeaderlessSectorSize) return Framing::RestoredHeaders;
+  if (WritesDatFile(mode) && KeptSectorSize() == HeaderlessSectorSize) return Framing::RestoredHeaders;
+  if (CopiesWholeSectors(mode) && RunSettings.ReadSubchannelSize > 0) return Framing::WithoutSubchannel;
   return Framing::Plain;
 }
 
@@ -55,7 +60,8 @@ std::array<std::uint8_t, UserDataOffset> GatherHeaders[HeaderLimit];
 // it in memory (whole sectors of one window) joins it.
 class BlockWriter {
  public:
-  explicit BlockWriter(Framing framing) : framing_(framing) {}
+  explicit BlockWriter(Framing framing)
+      : framing_(framing), stride_(RunSettings.ReadSectorSize), kept_(KeptSectorSize()) {}
   void Begin() {
     if (framing_ == Framing::Form2Sectors) WriteDatLeadIn(address_);
   }
@@ -74,10 +80,13 @@ class BlockWriter {
         }
         break;
       case Framing::RestoredHeaders:
-        for (std::uint32_t offset = 0; offset + HeaderlessSectorSize <= length; offset += HeaderlessSectorSize) {
-          FrameRestoredHeader(NextHeader(2), (inputOffset + offset) / HeaderlessSectorSize);
-          Add(data + offset, HeaderlessSectorSize);
+        for (std::uint32_t offset = 0; offset + kept_ <= length; offset += stride_) {
+          FrameRestoredHeader(NextHeader(2), DiscSectorAt(inputOffset + offset));
+          Add(data + offset, kept_);
         }
+        break;
+      case Framing::WithoutSubchannel:
+        for (std::uint32_t offset = 0; offset < length; offset += stride_) Add(data + offset, std::min(kept_, length - offset));
         break;
     }
   }
@@ -89,6 +98,9 @@ class BlockWriter {
   }
 
  private:
+  std::uint64_t DiscSectorAt(std::uint64_t inputOffset) const {
+    return static_cast<std::uint64_t>(RunSettings.RowStartSector) + (inputOffset - RunSettings.RowStartOffset) / stride_;
+  }
   // Room for a header and the `parts` of one sector, the header the first.
   std::uint8_t* NextHeader(int parts) {
     if (parts_ + parts > GatherLimit || headers_ == HeaderLimit) Flush();
@@ -110,6 +122,8 @@ class BlockWriter {
   }
 
   Framing framing_;
+  std::uint32_t stride_;  // bytes per sector read
+  std::uint32_t kept_;    // of them, the bytes written
   SectorAddress address_;
   int parts_ = 0;
   int headers_ = 0;

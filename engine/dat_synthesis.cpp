@@ -71,8 +71,8 @@ void FrameDataSectorHeader(std::uint8_t* header, SectorAddress& address) {
   address.Advance();
 }
 
-void FrameRestoredHeader(std::uint8_t* header, std::uint64_t sectorIndex) {
-  const std::uint64_t frames = sectorIndex + DiscAddressOfImageStart;
+void FrameRestoredHeader(std::uint8_t* header, std::uint64_t discSector) {
+  const std::uint64_t frames = discSector + DiscAddressOfImageStart;
   const SectorAddress address{static_cast<std::uint8_t>(frames / (60 * 75) % 100),
                               static_cast<std::uint8_t>(frames / 75 % 60), static_cast<std::uint8_t>(frames % 75)};
   FrameSyncAndAddress(header, address);

@@ -33,11 +33,10 @@ void WriteDatLeadIn(SectorAddress& address);
 void FrameDataSectorHeader(std::uint8_t* header, SectorAddress& address);
 extern const std::array<std::uint8_t, Form2DataSize + 4> DataSectorZeros;
 
-// Sync, address and mode of a 2336-byte sector that lies at `sectorIndex` of
-// its image: the 16 bytes that make it a 2352-byte sector again. The address
-// is the one that sector 0 of an image has on the disc (00:02:00) plus the
-// index.
-void FrameRestoredHeader(std::uint8_t* header, std::uint64_t sectorIndex);
+// Sync, address and mode of a 2336-byte sector that lies at `discSector`
+// of the disc, counted from the program area's start (MSF 00:02:00): the 16
+// bytes that make it a 2352-byte sector again.
+void FrameRestoredHeader(std::uint8_t* header, std::uint64_t discSector);
 
 // Puts the true RIFF size and data length of the finished file into its
 // header. An output that cannot seek keeps the template's sizes.

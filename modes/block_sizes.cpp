@@ -21,25 +21,28 @@ void RequireWholeDatSectors(std::uint32_t read, std::uint32_t chunk, std::int64_
 
 }  // namespace
 
-void SetBlockSizes(std::uint32_t sectorSize, BlockRule rule, std::uint32_t defaultWriteSize) {
+void SetBlockSizes(std::uint32_t stride, BlockRule rule, std::uint32_t defaultWriteSize, std::uint32_t subchannelSize) {
   const std::int32_t forcedRead = RunSettings.UserReadSize;
   const std::int32_t forcedWrite = RunSettings.UserWriteSize;
   if (forcedRead < 0 || forcedRead > static_cast<std::int32_t>(ChunkLimit))
     Fatal("\nRead sector size %d is out of range: 1 to %u bytes.\n", forcedRead, ChunkLimit);
-  const std::uint32_t read = forcedRead ? static_cast<std::uint32_t>(forcedRead) : sectorSize;
+  const std::uint32_t read = forcedRead ? static_cast<std::uint32_t>(forcedRead) : stride;
+  const std::uint32_t subchannel = forcedRead ? 0 : subchannelSize;
   const std::uint32_t chunk = rule == BlockRule::OneSector ? read : read * (ChunkLimit / read);
   const std::int64_t write = forcedWrite ? std::int64_t{forcedWrite} : std::int64_t{defaultWriteSize ? defaultWriteSize : chunk};
   if (write < 1 || write > chunk)
     Fatal("\nWrite sector size %lld is out of range: 1 to %u bytes, the size of one block read.\n",
           static_cast<long long>(write), chunk);
-  if (rule == BlockRule::DatSectors) RequireWholeDatSectors(read, chunk, write);
+  if (rule == BlockRule::DatSectors) RequireWholeDatSectors(read - subchannel, chunk, write);
   RunSettings.ReadSectorSize = read;
+  RunSettings.ReadSubchannelSize = subchannel;
   RunSettings.ReadChunkSize = chunk;
   RunSettings.WriteChunkSize = static_cast<std::uint32_t>(write);
 }
 
 void SetFixedBlockSizes(std::uint32_t size, std::uint32_t writeSize) {
   RunSettings.ReadSectorSize = size;
+  RunSettings.ReadSubchannelSize = 0;
   RunSettings.ReadChunkSize = size;
   RunSettings.WriteChunkSize = writeSize;
 }

@@ -7,6 +7,7 @@
 #include "disc/data_track.h"
 #include "disc/disc_reader.h"
 #include "disc/track_listing.h"
+#include "disc/row_addresses.h"
 #include "disc/track_names.h"
 #include "disc/track_table.h"
 #include "engine/copier.h"
@@ -28,12 +29,16 @@ struct CueConversion {
   TrackOutput output;
 };
 
+// A row's blocks are its strides in the file: each sector and the
+// subchannel data stored behind it, which the copier leaves out.
 void SetTrackBlockSizes(const TrackEntry& row, TrackOutput output) {
-  const auto sectorSize = static_cast<std::uint32_t>(row.SectorSize);
+  const auto stride = static_cast<std::uint32_t>(row.SectorStride());
+  const auto subchannel = static_cast<std::uint32_t>(row.SubchannelSize);
   if (output == TrackOutput::MpegStream)
-    SetBlockSizes(sectorSize, BlockRule::OneSector, Form2DataSize);
+    SetBlockSizes(stride, BlockRule::OneSector, Form2DataSize, subchannel);
   else
-    SetBlockSizes(sectorSize, output == TrackOutput::DatFile ? BlockRule::DatSectors : BlockRule::WholeSectors, 0);
+    SetBlockSizes(stride, output == TrackOutput::DatFile ? BlockRule::DatSectors : BlockRule::WholeSectors, 0,
+                  subchannel);
 }
 
 // Every selected row's and item's sizes are settled before the first file is
@@ -67,6 +72,8 @@ bool CopyRow(const TrackEntry& row, const char* name, TrackOutput output) {
   const auto end = static_cast<std::uint64_t>(row.EndOffset);
   SetTrackBlockSizes(row, output);
   OpenDiscFile(static_cast<std::size_t>(row.File));
+  RunSettings.RowStartOffset = static_cast<std::uint64_t>(row.StartOffset);
+  RunSettings.RowStartSector = RowTime(row);
   RunSettings.InputPosition = static_cast<std::uint64_t>(row.StartOffset);
   InputStream.Seek(RunSettings.InputPosition);
   if (output == TrackOutput::MpegStream) {

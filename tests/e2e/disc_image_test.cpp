@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "tests/support/disc_images.h"
+#include "tests/support/disc_runs.h"
 #include "tests/support/expected.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/run_sorvela.h"
@@ -40,26 +41,12 @@ Bytes Hex(std::string_view text) {
   return bytes;
 }
 
-std::vector<std::string> FilesIn(const ScratchDir& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) names.push_back(entry.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-// The listing a run prints, from its heading to the blank line after the rows.
-std::string ListingOf(const std::string& out) {
-  const std::size_t start = out.find(ListingHeading);
-  if (start == std::string::npos) return {};
-  return out.substr(start, out.find("\n\n", start) + 2 - start);
-}
-
 struct SampleLayout {
   const char* name;
   std::function<void(const ScratchDir&)> write;
   const char* input;  // as given on the command line
   std::string listing;
-  std::vector<std::pair<const char*, const Bytes*>> movies;  // file, stream; every other output is empty
+  std::vector<Movie> movies;  // every other output is empty
 };
 
 // The disc-at-once image holds the 150 sectors before sector 0, so its rows
@@ -130,14 +117,7 @@ TEST_P(SampleDiscImage, Cue2MpgFixGivesTheSheetsMovies) {
   }
   EXPECT_TRUE(run.out.ends_with("\xFE completed. Track(s) written.\n\n\xFE 2 MPEG block correction(s) applied.\n\n"))
       << run.out;
-  for (const std::string& name : FilesIn(dir)) {
-    if (!name.starts_with("out")) continue;
-    const Bytes* expected = nullptr;
-    for (const auto& [file, stream] : layout.movies)
-      if (name == file) expected = stream;
-    EXPECT_EQ(ReadFile(dir / name), expected ? *expected : Bytes{}) << name;
-  }
-  for (const auto& movie : layout.movies) EXPECT_TRUE(FileExists(dir / movie.first)) << movie.first;
+  ExpectMovies(dir, layout.movies);
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, SampleDiscImage, testing::ValuesIn(SampleLayouts),
@@ -267,8 +247,10 @@ TEST(NeroImage, TrackAtOnceSuperVideoCdListsItsFiveTracks) {
   EXPECT_EQ(FilesIn(dir), std::vector<std::string>{"videocd.nrg"});
 }
 
-// An audio disc written at once: track 1's pregap lies before sector 0 and
-// has no row; track 2's pregap is a row of its own.
+// An audio disc written at once, whose track 1 has its index 1 at sector
+// 150: the part of its pregap from sector 0 on is a hidden track, row 0 as
+// on a sheet of the disc; the part before sector 0 has no row. Track 2's
+// pregap is a row of its own.
 TEST(NeroImage, DiscAtOnceAudioDiscListsPregapAndTracks) {
   ScratchDir dir;
   const Bytes daox = DaoBody(1, {{2352, 0x07, 0, 705600, 882000}, {2352, 0x07, 882000, 1058400, 1063104}}, 8, 0x00);
@@ -281,9 +263,10 @@ TEST(NeroImage, DiscAtOnceAudioDiscListsPregapAndTracks) {
   ASSERT_EQ(Slice(image, image.size() - 12, 12), Hex("4E455235 00000000001038C0"));
   WriteFile(dir / "p1.nrg", image);
   RunResult run = ListRows("p1.nrg", dir);
-  EXPECT_EQ(run.out, ListedThenStopped("p1.nrg", ListingHeading + ListingRow(0, "00:02.00", 2352, 705600, 882000) +
-                                                     ListingRow(1, "00:03.00", 2352, 882000, 1058400) +
-                                                     ListingRow(2, "00:04.00", 2352, 1058400, 1063104) + "\n"));
+  EXPECT_EQ(run.out, ListedThenStopped("p1.nrg", ListingHeading + ListingRow(0, "00:00.00", 2352, 352800, 705600) +
+                                                     ListingRow(1, "00:02.00", 2352, 705600, 882000) +
+                                                     ListingRow(2, "00:03.00", 2352, 882000, 1058400) +
+                                                     ListingRow(3, "00:04.00", 2352, 1058400, 1063104) + "\n"));
   EXPECT_EQ(run.status, 1);
 }
 
@@ -495,8 +478,8 @@ const std::vector<BrokenLayout> BrokenLayouts{
      "Nero image!  disc.nrg: the ETNF chunk of 30 bytes does not hold whole 20-byte track entries"},
     {"NeroHundredTracks", [](const ScratchDir& d) { WriteNero(d, Concat({NeroChunk("ETN2", Bytes(100 * 32, 0)), End})); },
      "Nero image!  disc.nrg: the ETN2 chunk lists 100 tracks; a disc holds at most 99"},
-    {"NeroSecondSession", [](const ScratchDir& d) { WriteNero(d, Concat({Tao(TwoTracks), Tao(TwoTracks), End})); },
-     "Nero image!  disc.nrg: a second track list (ETNF): images of more than one session are not read"},
+    {"NeroSecondSessionOverTheFirst", [](const ScratchDir& d) { WriteNero(d, Concat({Tao(TwoTracks), Tao(TwoTracks), End})); },
+     "Nero image!  disc.nrg: track 3 starts at offset 0, inside the track before it, which ends at 46720"},
     {"NeroTrackPastTheData", [](const ScratchDir& d) { WriteNero(d, Concat({Tao({{0, 10 * Small, 3, 0}, {10 * Small, 11 * Small, 3, 10}}), End})); },
      "Nero image!  disc.nrg: track 2 runs from offset 23360 past the end of the sector data at 46720"},
     {"NeroOverlappingTracks", [](const ScratchDir& d) { WriteNero(d, Concat({Tao({{0, 10 * Small, 3, 0}, {5 * Small, 5 * Small, 3, 5}}), End})); },
@@ -507,8 +490,6 @@ const std::vector<BrokenLayout> BrokenLayouts{
      "Nero image!  disc.nrg: track 1 has 5000 bytes, not a whole number of 2336-byte sectors"},
     {"NeroUnknownMode", [](const ScratchDir& d) { WriteNero(d, Concat({Tao({{0, 10 * Small, 9, 0}, {10 * Small, 10 * Small, 3, 10}}), End})); },
      "Nero image!  disc.nrg: track 1 has the unknown mode code 0x09"},
-    {"NeroUserDataSectors", [](const ScratchDir& d) { WriteNero(d, Concat({Tao({{0, 8 * 2048, 0, 0}, {10 * Small, 10 * Small, 3, 10}}), End})); },
-     "Nero image!  disc.nrg: track 1 has 2048-byte sectors; only 2352 and 2336 are read"},
     {"NeroOneTrackOnly", [](const ScratchDir& d) { WriteNero(d, Concat({Tao({{0, 20 * Small, 3, 0}}), End})); },
      "Nero image!  disc.nrg: one row only: no track follows the first"},
     {"NeroDiscAtOnceWithoutCuePoints",

@@ -114,6 +114,17 @@ etn2 = b"".join(be(s * 2336, 8) + be(2336, 8) + be(3, 4) + be(s, 4) + be(0, 8) f
 whole = data + chunk(b"ETN2", etn2) + chunk(b"END!", b"")
 write("nero_image_fuzz", "whole_file", b"\x00" + whole + b"NER5" + be(len(data), 8))
 
+# Two sessions: track lists one after the other, a cue chunk for each
+# session written at once.
+etnf1 = b"".join(be(s * 2336, 4) + be(10 * 2336, 4) + be(3, 4) + be(s, 4) + be(0, 4) for s in (0, 10))
+etnf2 = be(20 * 2336, 4) + be(20 * 2336, 4) + be(3, 4) + be(20, 4) + be(0, 4)
+write("nero_image_fuzz", "tao_two_sessions", b"\x01" + chunk(b"ETNF", etnf1) + chunk(b"ETNF", etnf2) + chunk(b"END!", b""))
+dao1 = be(0, 4) + bytes(13) + bytes([0, 0x20, 1, 1, 1]) + bytes(12) + be(raw, 2) + bytes([6, 0, 0, 1]) + be(0, 8) + be(0, 8) + be(20 * raw, 8)
+dao2 = be(0, 4) + bytes(13) + bytes([0, 0x20, 1, 2, 2]) + bytes(12) + be(raw, 2) + bytes([6, 0, 0, 1])
+dao2 += be(20 * raw, 8) + be(25 * raw, 8) + be(40 * raw, 8)
+write("nero_image_fuzz", "dao_two_sessions", b"\x02" + chunk(b"CUEX", cue_points([(1, -150, 0)], 20)) + chunk(b"DAOX", dao1) +
+      chunk(b"CUEX", cue_points([(2, 11420, 11425)], 11440)) + chunk(b"DAOX", dao2) + chunk(b"END!", b""))
+
 # CloneCD: the text follows a [CloneCD] line; the image beside it has 40 sectors.
 def ccd(entries, tracks):
     text = "Version=3\r\n[Disc]\r\nTocEntries=%d\r\nSessions=1\r\nDataTracksScrambled=0\r\n" % len(entries)
@@ -169,3 +180,75 @@ write("data_track_fuzz", "svcd_two_segments_2336_pregap",
       data_track_seed(long_track | 1 | 2, svcd_info, svcd_entries, subheaders(200, 0x62)))
 write("data_track_fuzz", "vcd11_no_segments_chapter_row",
       data_track_seed(4, record(b"VIDEO_CD", 1, {}), record(b"ENTRYVCD", 1, {10: b"\x00\x01", 12: b"\x02" + address(226)})))
+
+def le(value, width):
+    return value.to_bytes(width, "little", signed=value < 0)
+
+
+# Alcohol: the text after the signature; the data file beside it holds 40
+# sectors of 2448 bytes. Sessions: (first sector, end sector, tracks); a
+# track: (point, index-1 sector, byte offset, pregap, length, stride).
+def mds(sessions, name=b"*.mdf", wide=False):
+    header = bytes([1, 4]) + le(0, 2) + le(len(sessions), 2) + le(2, 2)
+    header = header.ljust(0x50 - 16, b"\0") + le(0x58, 4) + le(0, 4)
+    entries_at = 0x58 + 24 * len(sessions)
+    counts = [3 + len(tracks) for _, _, tracks in sessions]
+    extras_at = entries_at + 80 * sum(counts)
+    record_at = extras_at + 8 * sum(len(tracks) for _, _, tracks in sessions)
+    table, entries, extras = b"", b"", b""
+    at, extra = entries_at, extras_at
+    for n, (first, end, tracks) in enumerate(sessions):
+        table += le(first, 4) + le(end, 4) + le(n + 1, 2) + bytes([counts[n], 3]) + le(tracks[0][0], 2)
+        table += le(tracks[-1][0], 2) + le(0, 4) + le(at, 4)
+        for point in (0xA0, 0xA1, 0xA2):
+            entries += bytes([0, 0, 0x14, 0, point]).ljust(80, b"\0")
+        for point, start, offset, pregap, length, stride in tracks:
+            entry = bytes([0xEC, 8 if stride == 2448 else 0, 0x14, 0, point]) + bytes(4) + bytes([0, 0, 0])
+            entry += le(extra, 4) + le(stride, 2) + bytes([2]) + bytes(17) + le(start, 4) + le(offset, 8)
+            entry += le(1, 4) + le(record_at, 4)
+            entries += entry.ljust(80, b"\0")
+            extras += le(pregap, 4) + le(length, 4)
+            extra += 8
+        at += 80 * counts[n]
+    text = name.decode().encode("utf-16-le") + b"\0\0" if wide else name + b"\0"
+    return header + table + entries + extras + le(record_at + 16, 4) + le(1 if wide else 0, 4) + bytes(8) + text
+
+
+write("alcohol_image_fuzz", "one_session", mds([(-150, 40, [(1, 0, 0, 150, 10, 2352), (2, 20, 23520, 10, 20, 2352)])]))
+write("alcohol_image_fuzz", "two_sessions_subchannel",
+      mds([(-150, 10, [(1, 0, 0, 150, 10, 2448)]), (11260, 11440, [(2, 11410, 24480, 150, 30, 2448)])]))
+write("alcohol_image_fuzz", "wide_name", mds([(-150, 30, [(1, 0, 0, 150, 10, 2048), (2, 10, 20480, 0, 20, 2336)])],
+                                              b"DISC.mdf", True))
+
+
+# DiscJuggler: a choice byte (0 version 2.0, 1 version 3.0, 2 version 3.5),
+# then the descriptor behind 40 sectors of 2352 bytes. A track: (session,
+# index-1 sector, pregap, length, track mode, read mode).
+def cdi(choice, tracks):
+    later = choice > 0
+    mark = b"\0\0\1\0\0\0\xff\xff\xff\xff" * 2
+
+    def leading(name=b"disc.cdi"):
+        return le(0, 4) + mark + b"\xab\0\x10\2" + bytes([len(name)]) + name + bytes(11) + le(2, 4) + le(0, 4) + \
+            le(0x80000000, 4) + le(360000, 4) + le(0x980000, 4)
+
+    sessions = sorted(set(t[0] for t in tracks))
+    body = le(len(sessions), 2)
+    for s in sessions:
+        mine = [t for t in tracks if t[0] == s]
+        body += le(len(mine), 2)
+        for n, (_, start, pregap, length, mode, read) in enumerate(mine):
+            body += leading() + le(2, 2) + le(pregap, 4) + le(length, 4) + le(0, 4) + bytes(2) + le(mode, 4) + le(0, 4)
+            body += le(s, 4) + le(n, 4) + le(start, 4) + le(pregap + length, 4) + bytes(16) + le(read, 4)
+            body += le(4 if mode else 0, 4) + bytes(1) + le(pregap + length, 4) + bytes(20)
+            if later:
+                body += bytes(5) + le(0xFFFFFFFF, 4) + bytes(78)
+        body += le(2, 4) + le(0, 4) + le(mine[0][1], 4) + (b"\0" if later else b"")
+    body += le(0, 2) + (leading() if later else b"") + le(360000, 4) + bytes([8]) + b"TESTDISC" + (b"\0" if later else b"")
+    body += le(1, 4) + le(1, 4) + bytes(13) + le(0, 4) + le(0, 4) + bytes(8)
+    return bytes([choice]) + body
+
+
+write("discjuggler_image_fuzz", "v35_two_sessions", cdi(2, [(0, 10, 10, 10, 2, 1), (1, 11430, 10, 10, 2, 2)]))
+write("discjuggler_image_fuzz", "v3_subchannel", cdi(1, [(0, 0, 5, 10, 2, 4), (0, 20, 5, 10, 2, 3)]))
+write("discjuggler_image_fuzz", "v2_audio_data", cdi(0, [(0, 0, 1, 10, 0, 2), (0, 15, 4, 14, 1, 0)]))

@@ -62,3 +62,54 @@ Bytes NeroTaoImageOf(const Bytes& bin, const std::vector<DiscTrack>& tracks);
 // The .ccd text of the disc (CR LF lines, one session, a [TRACK n] section
 // with INDEX 0 where the track has a pregap).
 std::string CloneCdTextOf(const std::vector<DiscTrack>& tracks);
+
+void AppendLittleEndian(Bytes& bytes, std::uint64_t value, int width);
+
+// An Alcohol track: its number, index-1 sector, byte offset in the data
+// file, pregap and length in sectors, bytes per sector (2448: 96 of them
+// subchannel data).
+struct AlcoholTrack {
+  int point, start;
+  std::uint64_t offset;
+  std::uint32_t pregap, length;
+  std::uint16_t stride;
+};
+struct AlcoholSession {
+  int first, end;  // sectors; end is the session's lead-out
+  std::vector<AlcoholTrack> tracks;
+};
+
+// The descriptor (.mds, version 1.4) of the sessions, each with its A0, A1
+// and A2 entries, naming the data file `name` ("*.mdf": the descriptor's
+// own name with .mdf) in 8-bit text or, when `wide`, in UTF-16.
+Bytes AlcoholDescriptor(const std::vector<AlcoholSession>& sessions, const std::string& name = "*.mdf",
+                        bool wide = false);
+
+// The one session of the disc whose BIN is the data file, in sectors of
+// `stride` bytes: every track from its index 1, each pregap after the first
+// stored before it.
+AlcoholSession AlcoholSessionOf(const std::vector<DiscTrack>& tracks, std::uint16_t stride);
+
+// The BIN with 96 bytes of subchannel data behind each sector, none of them
+// zero.
+Bytes WithSubchannel(const Bytes& bin);
+
+// A DiscJuggler track: its session (from 0), index-1 sector, pregap and
+// length (after the pregap) in sectors, track mode (0 audio, 1, 2) and read
+// mode (0 to 4).
+struct DiscJugglerTrack {
+  int session, start;
+  std::uint32_t pregap, length, mode, readMode;
+};
+enum class DiscJugglerVersion { V2, V3, V35 };
+
+// What follows the sector data of `dataSize` bytes: the descriptor, the
+// version word and the descriptor's place.
+Bytes DiscJugglerTail(const std::vector<DiscJugglerTrack>& tracks, std::uint64_t dataSize,
+                      DiscJugglerVersion version = DiscJugglerVersion::V35);
+
+// The image of the disc in the BIN, its sectors stored as `readMode` says:
+// 1 without their sync and header (2336 bytes), 2 raw, 3 raw and 16 bytes of
+// Q subchannel, 4 raw and 96 of P-W. 150 empty sectors (the first pregap),
+// the BIN's sectors, the version 3.5 descriptor.
+Bytes DiscJugglerImageOf(const Bytes& bin, const std::vector<DiscTrack>& tracks, std::uint32_t readMode);

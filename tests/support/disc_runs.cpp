@@ -1,0 +1,32 @@
+#include "tests/support/disc_runs.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "tests/support/expected.h"
+
+std::vector<std::string> FilesIn(const ScratchDir& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string ListingOf(const std::string& out) {
+  const std::size_t start = out.find(ListingHeading);
+  if (start == std::string::npos) return {};
+  return out.substr(start, out.find("\n\n", start) + 2 - start);
+}
+
+void ExpectMovies(const ScratchDir& dir, const std::vector<Movie>& movies) {
+  for (const std::string& name : FilesIn(dir)) {
+    if (!name.starts_with("out")) continue;
+    const Bytes* expected = nullptr;
+    for (const auto& [file, stream] : movies)
+      if (name == file) expected = stream;
+    EXPECT_EQ(ReadFile(dir / name), expected ? *expected : Bytes{}) << name;
+  }
+  for (const Movie& movie : movies) EXPECT_TRUE(FileExists(dir / movie.first)) << movie.first;
+}

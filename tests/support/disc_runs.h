@@ -1,0 +1,23 @@
+// What the disc image tests look at after a run: the files of its folder,
+// the track listing it printed, the MPEG files it wrote.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/support/fixtures.h"
+#include "tests/support/run_sorvela.h"
+
+// The names in the folder, sorted.
+std::vector<std::string> FilesIn(const ScratchDir& dir);
+
+// The listing a run prints, from its heading to the blank line after the rows.
+std::string ListingOf(const std::string& out);
+
+// A file name and the stream it must hold.
+using Movie = std::pair<const char*, const Bytes*>;
+
+// Every `movies` file exists with its stream; every other out* file of the
+// folder is empty.
+void ExpectMovies(const ScratchDir& dir, const std::vector<Movie>& movies);
