@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "base/ascii.h"
+#include "base/name_rules.h"
 #include "base/run_settings.h"
 
 namespace {
@@ -49,4 +50,11 @@ bool OpenBinImage(const std::string& name, const std::string& cueSheetName) {
   for (const std::string& candidate : candidates)
     if (InputStream.OpenForReading(candidate)) return true;
   return false;
+}
+
+std::vector<std::string> PlacesOfImage(const std::string& name, const std::string& descriptionName) {
+  std::size_t end = 0;
+  const std::string folder = descriptionName.substr(0, LastComponentStart(descriptionName, &end));
+  if (folder.empty() || (!name.empty() && IsSeparator(name[0]))) return {name};
+  return {folder + name, name};
 }

@@ -23,6 +23,7 @@ struct TrackEntry {
   std::int64_t StartOffset = 0;  // within the row's file
   std::int64_t EndOffset = 0;    // no byte at or beyond it belongs to the row
   std::int16_t File = 0;         // index in DiscFiles
+  std::int32_t SubchannelSize = 0;  // bytes stored after each sector, dropped on conversion
 };
 
 inline constexpr int MaxTrackRows = 98;
