@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "base/ascii.h"
+#include "base/console.h"
+#include "base/file_kind.h"
 #include "base/name_rules.h"
 #include "base/run_settings.h"
 
@@ -47,8 +49,12 @@ bool OpenBinImage(const std::string& name, const std::string& cueSheetName) {
       directory + component,
       directory + Lowered(component),
   };
-  for (const std::string& candidate : candidates)
+  for (const std::string& candidate : candidates) {
+    // Opening a FIFO would wait for a writer, and a FIFO cannot be read at
+    // an offset anyway.
+    if (NamesFifo(candidate)) Fatal("%s is a FIFO (named pipe), which a conversion cannot read.\n\n", candidate.c_str());
     if (InputStream.OpenForReading(candidate)) return true;
+  }
   return false;
 }
 

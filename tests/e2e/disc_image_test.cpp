@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "tests/support/disc_images.h"
+#include "tests/support/disc_runs.h"
 #include "tests/support/expected.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/run_sorvela.h"
@@ -25,9 +26,7 @@ const Bytes Ntsc = ReadFile(Sample + "/ntsc.mpg");
 const std::vector<DiscTrack> SampleTracks{{0, 0, 300}, {300, 450, 747}, {747, 897, 1345}};
 
 
-std::string Opening(const std::string& input) {
-  return Banner + "CUE source --> " + input + "\nMPEG destination --> out.mpg\nExtraction method --> cue2mpg\n";
-}
+std::string Opening(const std::string& input) { return Cue2MpgOpening(input); }
 
 // Bytes written as hexadecimal pairs; blanks are passed over.
 Bytes Hex(std::string_view text) {
@@ -38,20 +37,6 @@ Bytes Hex(std::string_view text) {
     ++i;
   }
   return bytes;
-}
-
-std::vector<std::string> FilesIn(const ScratchDir& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) names.push_back(entry.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-// The listing a run prints, from its heading to the blank line after the rows.
-std::string ListingOf(const std::string& out) {
-  const std::size_t start = out.find(ListingHeading);
-  if (start == std::string::npos) return {};
-  return out.substr(start, out.find("\n\n", start) + 2 - start);
 }
 
 struct SampleLayout {

@@ -1,0 +1,23 @@
+#include "tests/support/disc_runs.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "tests/support/expected.h"
+
+std::string ListingOf(const std::string& out) {
+  const std::size_t start = out.find(ListingHeading);
+  if (start == std::string::npos) return {};
+  return out.substr(start, out.find("\n\n", start) + 2 - start);
+}
+
+std::vector<std::string> FilesIn(const ScratchDir& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string Cue2MpgOpening(const std::string& input) {
+  return Banner + "CUE source --> " + input + "\nMPEG destination --> out.mpg\nExtraction method --> cue2mpg\n";
+}
