@@ -128,7 +128,11 @@ std::vector<TocTrack> TocParser::Parse() {
     if (tracks.size() == MaxTracks) Fail(token_.line, "a TRACK beyond the 99 a disc holds");
     tracks.push_back(ParseTrack(static_cast<int>(tracks.size()) + 1));
   }
-  if (token_.kind != TocTokenKind::End) Unexpected(tracks.empty() ? "a TRACK" : "a TRACK, a piece or INDEX");
+  // The pieces of a track come before its INDEX lines.
+  if (token_.kind != TocTokenKind::End)
+    Unexpected(tracks.empty()                    ? "TRACK"
+               : tracks.back().indexes.empty() ? "a piece, START, END, INDEX or TRACK"
+                                               : "INDEX or TRACK");
   if (tracks.empty()) Fail(token_.line, "the file holds no TRACK");
   return tracks;
 }
