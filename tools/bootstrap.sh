@@ -2,8 +2,9 @@
 # Installs what building and testing need, where it is missing: a C++20
 # compiler, CMake, Ninja and GoogleTest from Debian's packages. With --media
 # also ffmpeg, whose ffprobe the tests use to decode the outputs made from
-# the sample disc, and vcdimager, whose Nero image of the sample's streams
-# the tests read.
+# the sample disc, vcdimager, whose Nero and TOC images of the sample's
+# streams the tests read, and cdrdao, whose reading of TOC files the tests
+# compare with Sorvela's.
 set -euo pipefail
 
 need=()
@@ -14,6 +15,7 @@ command -v g++ >/dev/null || need+=(g++)
 if [ "${1:-}" = "--media" ]; then
   command -v ffprobe >/dev/null || need+=(ffmpeg)
   command -v vcdxbuild >/dev/null || need+=(vcdimager)
+  command -v cdrdao >/dev/null || need+=(cdrdao)
 fi
 
 if [ ${#need[@]} -gt 0 ]; then
