@@ -311,10 +311,14 @@ std::vector<TocTrack> ParseTocText(std::string_view text, const LayoutRefusal& r
 
 bool BeginsLikeTocText(std::string_view text) {
   TocLexer lexer(text);
-  const TocToken first = lexer.Next();
+  TocToken first = lexer.Next();
+  TocToken second = lexer.Next();
+  // A CUE sheet may begin with CATALOG too, then with one of its own words.
+  while (IsWord(first, "CATALOG") && second.kind == TocTokenKind::String) {
+    first = lexer.Next();
+    second = lexer.Next();
+  }
   for (const char* word : {"CD_DA", "CD_ROM", "CD_ROM_XA", "CD_I", "FIRST_TRACK_NO"})
     if (IsWord(first, word)) return true;
-  const TocToken second = lexer.Next();
-  return (IsWord(first, "CATALOG") && second.kind == TocTokenKind::String) ||
-         (IsWord(first, "CD_TEXT") && IsSymbol(second, '{')) || (IsWord(first, "TRACK") && BlockSizeOfMode(second) != 0);
+  return (IsWord(first, "CD_TEXT") && IsSymbol(second, '{')) || (IsWord(first, "TRACK") && BlockSizeOfMode(second) != 0);
 }

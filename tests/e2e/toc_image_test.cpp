@@ -156,6 +156,21 @@ TEST(TocFile, SharedSamplesListTheirTracks) {
   }
 }
 
+// Words a TOC file may begin with, in sheets: their rows are the sheet's.
+TEST(TocFile, SheetsBeginningWithItsWordsAreReadAsSheets) {
+  ScratchDir dir;
+  WriteFile(dir / "x.bin", Sectors(20));
+  const std::string lines = "FILE \"x.bin\" BINARY\nTRACK 01 MODE2/2352\nINDEX 01 00:00:00\nINDEX 02 00:00:05\n";
+  WriteText(dir / "plain.cue", lines);
+  const std::string listing = ListingOf(ListRows("plain.cue", dir).out);
+  ASSERT_NE(listing, "");
+  for (const std::string& sheet : {"CATALOG \"0000000000000\"\n" + lines, "CATALOG 0000000000000\n" + lines,
+                                   "TRACK 01 MODE2/2352\n" + lines}) {
+    WriteText(dir / "disc.cue", sheet);
+    EXPECT_EQ(ListingOf(ListRows("disc.cue", dir).out), listing) << sheet;
+  }
+}
+
 // ---- TOC files that cannot be used.
 
 struct BrokenToc {
