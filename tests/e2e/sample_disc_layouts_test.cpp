@@ -217,24 +217,59 @@ TEST(SampleDiscToc, CdrdaoShowsTheTracksSorvelaLists) {
 }
 
 // vcdxbuild writes the disc as a TOC file itself: a file per track, each
-// pregap in a file of its own with a bare START behind it.
-TEST(SampleDiscToc, TocFilesWrittenByVcdxbuildGiveTheMpegFilesOfTheirCueTwin) {
-  if (!Installed("vcdxbuild")) GTEST_SKIP() << "vcdimager is not installed";
-  ScratchDir dir;
+// pregap in a file of its own with a bare START behind it, an INDEX line for
+// each entry point. Builds its CUE twin and both TOC files (raw sectors,
+// MODE2_FORM_MIX) of the sample's streams, with an entry point 1 s into the
+// PAL movie when asked.
+void BuildWithVcdxbuild(const ScratchDir& dir, bool entryPoint) {
   WriteFile(dir / "pal.mpg", ReadFile(Sample + "/pal.mpg"));
   WriteFile(dir / "ntsc.mpg", ReadFile(Sample + "/ntsc.mpg"));
-  const std::string build = "cd '" + dir.path() +
-                            "' && timeout 120 vcdxgen -t vcd2 pal.mpg ntsc.mpg >/dev/null 2>&1"
+  const std::string entry = entryPoint ? " && sed -i 's|<sequence-item src=\"pal.mpg\" id=\"sequence-00\"/>|"
+                                         "<sequence-item src=\"pal.mpg\" id=\"sequence-00\"><entry id=\"entry-001\">"
+                                         "1.000000</entry></sequence-item>|' videocd.xml"
+                                       : "";
+  const std::string build = "cd '" + dir.path() + "' && timeout 120 vcdxgen -t vcd2 pal.mpg ntsc.mpg >/dev/null 2>&1" +
+                            entry +
                             " && timeout 120 vcdxbuild -c twin.cue -b twin.bin videocd.xml >/dev/null 2>&1"
                             " && timeout 120 vcdxbuild -i cdrdao --cdrdao-file=raw videocd.xml >/dev/null 2>&1"
                             " && timeout 120 vcdxbuild --sector-2336 -i cdrdao --cdrdao-file=mix videocd.xml >/dev/null 2>&1";
   ASSERT_EQ(std::system(build.c_str()), 0);
+}
+
+TEST(SampleDiscToc, TocFilesWrittenByVcdxbuildGiveTheMpegFilesOfTheirCueTwin) {
+  if (!Installed("vcdxbuild")) GTEST_SKIP() << "vcdimager is not installed";
+  ScratchDir dir;
+  BuildWithVcdxbuild(dir, false);
   const Conversion twin = Convert({"-cue2mpg", "-fix", "twin.cue"}, dir, "twin");
   ASSERT_EQ(twin.outputs.size(), 4u);
   for (const char* toc : {"raw.toc", "mix.toc"}) {
     const Conversion conversion = Convert({"-cue2mpg", "-fix", toc}, dir, toc + std::string(".out"));
     EXPECT_EQ(conversion.run.status, 0) << conversion.run.out;
     EXPECT_EQ(conversion.outputs, twin.outputs) << toc;
+    if (Installed("cdrdao")) {
+      EXPECT_EQ(RowsOfShowToc(dir, toc), RowsOfListing(ListingOf(conversion.run.out))) << toc;
+    }
+  }
+}
+
+// The entry point splits the PAL movie into two rows, as the twin's INDEX 02
+// line does. The sheet's row stops a sector before the next row, so its
+// first part lacks the pack of that sector; the TOC file's row holds it.
+TEST(SampleDiscToc, EntryPointsOfVcdxbuildBecomeIndexRows) {
+  if (!Installed("vcdxbuild")) GTEST_SKIP() << "vcdimager is not installed";
+  ScratchDir dir;
+  BuildWithVcdxbuild(dir, true);
+  const Conversion twin = Convert({"-cue2mpg", "-fix", "twin.cue"}, dir, "twin");
+  ASSERT_EQ(twin.outputs.size(), 5u);
+  for (const char* toc : {"raw.toc", "mix.toc"}) {
+    const Conversion conversion = Convert({"-cue2mpg", "-fix", toc}, dir, toc + std::string(".out"));
+    ASSERT_EQ(conversion.outputs.size(), 5u) << conversion.run.out;
+    for (std::size_t i = 0; i < 5; ++i) {
+      const Bytes& sheetFile = twin.outputs[i].second;
+      const Bytes& tocFile = conversion.outputs[i].second;
+      EXPECT_EQ(tocFile.size(), sheetFile.size() + (i == 1 ? 2324 : 0)) << toc << " " << twin.outputs[i].first;
+      EXPECT_EQ(Slice(tocFile, 0, sheetFile.size()), sheetFile) << toc << " " << twin.outputs[i].first;
+    }
     if (Installed("cdrdao")) {
       EXPECT_EQ(RowsOfShowToc(dir, toc), RowsOfListing(ListingOf(conversion.run.out))) << toc;
     }
