@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/byte_stream.h"
+#include "base/console.h"
 #include "base/file_kind.h"
 #include "base/run_settings.h"
 #include "disc/bin_image_lookup.h"
@@ -93,6 +94,12 @@ Span TocLayout::SpanOf(const TocTrack& track, const TocPiece& piece, std::int64_
     span.file = FileOf(piece);
     const auto size = static_cast<std::int64_t>(DiscFiles[static_cast<std::size_t>(span.file)].Size);
     if (piece.offset > size) Fail(piece.line, "the piece starts at byte %lld, past the end of its file at %lld", piece.offset, size);
+    // Legal, but a data file holds whole blocks from its start: such an
+    // offset usually counts blocks of another size, and the rows then cut
+    // across the sectors.
+    if (piece.offset % stride != 0)
+      Print("\n** %s: line %d: the offset %lld is not a whole number of %lld-byte blocks. **\n\n",
+            refuse_.File().c_str(), piece.line, static_cast<ll>(piece.offset), static_cast<ll>(stride));
     length = piece.length.value_or(size - piece.offset);
     if (length > size - piece.offset)
       Fail(piece.line, "the piece of %lld bytes from byte %lld runs past the end of its file at %lld", length,

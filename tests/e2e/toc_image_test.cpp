@@ -127,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, TocFile, testing::ValuesIn(TocCases),
 // sheet writes, and hand-written equivalents), over data files of 1000 and
 // 600 sectors. The 2336-byte one carries the offset of 300 sectors of 2352
 // bytes, as that conversion writes it: its blocks are read where it says,
-// and the part block at the end gives no row.
+// with a warning, and the part block at the end gives no row.
 TEST(TocFile, SharedSamplesListTheirTracks) {
   if (!std::filesystem::exists(SharedSamples + "/toc")) GTEST_SKIP() << "no shared samples at " << SharedSamples;
   const std::string oneFile = Row(0, "00:00.00", 0, 705600) + Row(1, "00:04.00", 705600, 1058400) +
@@ -152,7 +152,10 @@ TEST(TocFile, SharedSamplesListTheirTracks) {
     WriteFile(dir / "x.bin", Sectors(1000, sample.blockSize));
     WriteFile(dir / "y.bin", Sectors(600, sample.blockSize));
     WriteFile(dir / "disc.toc", ReadFile(SharedSamples + "/toc/" + sample.toc));
-    EXPECT_EQ(ListingOf(ListRows("disc.toc", dir).out), ListingHeading + sample.rows + "\n") << sample.toc;
+    const RunResult run = ListRows("disc.toc", dir);
+    EXPECT_EQ(ListingOf(run.out), ListingHeading + sample.rows + "\n") << sample.toc;
+    const std::string warning = "\n** disc.toc: line 9: the offset 705600 is not a whole number of 2336-byte blocks. **\n\n";
+    EXPECT_EQ(run.out.find(warning) != std::string::npos, sample.blockSize == 2336) << run.out;
   }
 }
 
