@@ -3,6 +3,9 @@
 #include <vector>
 
 #include "base/ascii.h"
+#include "base/console.h"
+#include "base/file_kind.h"
+#include "base/name_rules.h"
 #include "base/path_rules.h"
 #include "base/run_settings.h"
 
@@ -42,7 +45,17 @@ bool OpenBinImage(const std::string& name, const std::string& cueSheetName) {
       directory + component,
       directory + Lowered(component),
   };
-  for (const std::string& candidate : candidates)
+  for (const std::string& candidate : candidates) {
+    // Opening a FIFO would wait for a writer, and a FIFO cannot be read at
+    // an offset anyway.
+    if (NamesFifo(candidate)) Fatal("%s is a FIFO (named pipe), which a conversion cannot read.\n\n", candidate.c_str());
     if (InputStream.OpenForReading(candidate)) return true;
+  }
   return false;
+}
+
+std::vector<std::string> PlacesOfImage(const std::string& name, const std::string& descriptionName) {
+  const std::string folder(FolderOf(descriptionName));
+  if (folder.empty() || IsAbsolutePath(name)) return {name};
+  return {folder + name, name};
 }

@@ -1,13 +1,16 @@
 #include "disc/cue_sheet.h"
 
+#include <array>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/console.h"
 #include "base/name_rules.h"
 #include "base/run_settings.h"
 #include "disc/bin_image_lookup.h"
 #include "disc/cue_text.h"
+#include "disc/sheet_encoding.h"
 #include "disc/track_table.h"
 #include "engine/sector_formats.h"
 
@@ -16,6 +19,8 @@ namespace {
 constexpr std::int64_t FramesPerMinute = 4500;
 constexpr std::int64_t FramesPerSecond = 75;
 constexpr std::int64_t AudioSectorSize = 2352;
+// A sheet is a few KiB; UTF-16 text beyond this is not one.
+constexpr std::uint64_t MaxUtf16SheetSize = 1 << 20;
 
 // What the reader keeps while it walks the sheet.
 struct SheetState {
@@ -203,15 +208,42 @@ void FinishRows(const SheetState& state) {
   if (state.endLimited) Print("\n** BIN size does not match size expected in CUE file. **\n\n");
 }
 
+// A sheet saved as UTF-16 is decoded to UTF-8 and then read like any other;
+// nothing is returned for a sheet to be read as its bytes are.
+std::optional<std::string> DecodedSheet() {
+  std::array<std::uint8_t, SheetEncodingSample> head;
+  const std::size_t got = CueStream.Read(head.data(), head.size());
+  CueStream.Seek(0);
+  const SheetEncoding encoding = DetectSheetEncoding(std::span(head.data(), got));
+  if (encoding == SheetEncoding::Bytes) return std::nullopt;
+  if (encoding == SheetEncoding::Utf32) RefuseSheet("The sheet is saved as UTF-32, which is not read: save it as UTF-8 or UTF-16.");
+  const std::uint64_t size = CueStream.SeekToEnd();
+  if (size > MaxUtf16SheetSize)
+    Fatal("Error in CUE file!  UTF-16 text of %llu bytes, more than the %llu a sheet may have.\n\n",
+          static_cast<unsigned long long>(size), static_cast<unsigned long long>(MaxUtf16SheetSize));
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+  CueStream.Seek(0);
+  bytes.resize(CueStream.Read(bytes.data(), bytes.size()));
+  std::string problem;
+  std::optional<std::string> text = DecodeUtf16(bytes, encoding == SheetEncoding::Utf16BigEndian, problem);
+  if (!text) Fatal("Error in CUE file!  UTF-16 text with %s.\n\n", problem.c_str());
+  return text;
+}
+
 }  // namespace
 
 void ReadCueSheet() {
   if (!CueStream.OpenForReading(RunSettings.InputName))
     Fatal("%s could not be opened or accessed.\nFile may not exist.\n\n", RunSettings.InputName.c_str());
   SheetState state;
-  CueText text(CueStream);
-  text.SkipByteOrderMark();
-  ReadWords(text, state);
+  std::optional<std::string> decoded = DecodedSheet();
+  std::optional<CueText> text;
+  if (decoded)
+    text.emplace(std::move(*decoded));
+  else
+    text.emplace(CueStream);
+  text->SkipByteOrderMark();
+  ReadWords(*text, state);
 
   if (!state.fileSeen) Fatal("Error in CUE file!  Missing FILE information.\n\n");
   if (RunSettings.TrackCount >= 1) return FinishRows(state);

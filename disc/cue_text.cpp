@@ -8,11 +8,12 @@
 
 int CueText::Peek() {
   if (position_ == length_) {
-    length_ = stream_.Read(buffer_, sizeof buffer_);
+    if (stream_ == nullptr) return -1;
+    length_ = stream_->Read(buffer_, sizeof buffer_);
     position_ = 0;
     if (length_ == 0) return -1;
   }
-  return static_cast<unsigned char>(buffer_[position_]);
+  return static_cast<unsigned char>(data_[position_]);
 }
 
 int CueText::Get() {
@@ -29,7 +30,7 @@ int CueText::Get() {
 void CueText::SkipByteOrderMark() {
   static constexpr char Mark[] = "\xEF\xBB\xBF";
   Peek();
-  if (length_ >= 3 && std::memcmp(buffer_, Mark, 3) == 0) position_ = 3;
+  if (length_ >= 3 && std::memcmp(data_, Mark, 3) == 0) position_ = 3;
 }
 
 void CueText::SkipWhiteSpace() {

@@ -6,12 +6,19 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 class ByteStream;
 
 class CueText {
  public:
-  explicit CueText(ByteStream& stream) : stream_(stream) {}
+  // Reads the sheet from the stream, as it goes.
+  explicit CueText(ByteStream& stream) : stream_(&stream), data_(buffer_) {}
+  // Reads a sheet already decoded into memory.
+  explicit CueText(std::string text)
+      : stream_(nullptr), text_(std::move(text)), data_(text_.data()), length_(text_.size()) {}
+  CueText(const CueText&) = delete;
+  CueText& operator=(const CueText&) = delete;
 
   // Skips a UTF-8 byte-order mark (EF BB BF); called before anything is read.
   void SkipByteOrderMark();
@@ -34,8 +41,10 @@ class CueText {
  private:
   int Peek();
   int Get();
-  ByteStream& stream_;
+  ByteStream* stream_;  // none: the whole sheet is in text_
+  std::string text_;
   char buffer_[4096];
+  const char* data_;
   std::size_t position_ = 0;
   std::size_t length_ = 0;
   bool atLineStart_ = true;  // no word character since the last line end

@@ -7,21 +7,24 @@
 #include "disc/cue_sheet.h"
 #include "disc/discjuggler_image.h"
 #include "disc/nero_image.h"
+#include "disc/toc_image.h"
 #include "disc/track_table.h"
 
 // The format is told by content, whatever the name's extension: a Nero
 // image by the footer at its end, an Alcohol descriptor by its signature, a
 // DiscJuggler image by the version word at its end, a CloneCD control file
-// by its [CloneCD] section; anything else is read as a CUE sheet, which
-// reports a file that cannot be opened.
+// by its [CloneCD] section, a cdrdao TOC file by its first keywords; anything
+// else is read as a CUE sheet, which reports a file that cannot be opened.
 void ReadDisc() {
   if (InputStream.OpenForReading(RunSettings.InputName)) {
     if (EndsInNeroFooter(InputStream)) return ReadNeroImage();
     if (BeginsWithMediaDescriptor(InputStream)) return ReadAlcoholImage();
     if (EndsInDiscJugglerTrailer(InputStream)) return ReadDiscJugglerImage();
     const bool cloneCd = HoldsCloneCdSection(InputStream);
+    const bool toc = !cloneCd && BeginsLikeTocFile(InputStream);
     InputStream.Close();
     if (cloneCd) return ReadCloneCdImage();
+    if (toc) return ReadTocImage();
   }
   ReadCueSheet();
 }

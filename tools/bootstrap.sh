@@ -3,10 +3,12 @@
 # compiler, CMake, Ninja and GoogleTest from Debian's packages. With --media
 # also ffmpeg, whose ffprobe the tests use to decode the outputs made from
 # the sample disc and which makes the clips of the Video CDs the tests
-# author, and vcdimager, whose Nero image of the sample's streams the tests
-# read and which authors those Video CDs and rips them for comparison. With
-# --windows also the MinGW-w64 cross compiler, GoogleTest's sources (which the
-# cross build compiles) and wine, which runs the Windows build's tests.
+# author, vcdimager, whose Nero and TOC images of the sample's streams the
+# tests read and which authors those Video CDs and rips them for comparison,
+# and cdrdao, whose reading of TOC files the tests compare with Sorvela's.
+# With --windows also the MinGW-w64 cross compiler, GoogleTest's sources
+# (which the cross build compiles) and wine, which runs the Windows build's
+# tests.
 set -euo pipefail
 
 media=false
@@ -27,6 +29,7 @@ command -v g++ >/dev/null || need+=(g++)
 if $media; then
   command -v ffprobe >/dev/null || need+=(ffmpeg)
   command -v vcdxbuild >/dev/null || need+=(vcdimager)
+  command -v cdrdao >/dev/null || need+=(cdrdao)
 fi
 if $windows; then
   command -v x86_64-w64-mingw32-g++-posix >/dev/null || need+=(g++-mingw-w64-x86-64-posix)

@@ -26,9 +26,7 @@ const Bytes Ntsc = ReadFile(Sample + "/ntsc.mpg");
 const std::vector<DiscTrack> SampleTracks{{0, 0, 300}, {300, 450, 747}, {747, 897, 1345}};
 
 
-std::string Opening(const std::string& input) {
-  return Banner + "CUE source --> " + input + "\nMPEG destination --> out.mpg\nExtraction method --> cue2mpg\n";
-}
+std::string Opening(const std::string& input) { return Cue2MpgOpening(input); }
 
 // Bytes written as hexadecimal pairs; blanks are passed over.
 Bytes Hex(std::string_view text) {

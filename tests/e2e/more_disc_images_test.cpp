@@ -135,7 +135,7 @@ RunResult ListRows(const std::string& input, const std::string& directory) {
 }
 
 // The images other tools wrote, beside the source tree; skipped without them.
-const std::string Samples = std::string(SORVELA_SOURCE_DIR) + "/../shared/formats/samples";
+const std::string Samples = SORVELA_SHARED_SAMPLES;
 
 struct WrittenImage {
   const char* path;  // in Samples

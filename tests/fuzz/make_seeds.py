@@ -252,3 +252,31 @@ def cdi(choice, tracks):
 write("discjuggler_image_fuzz", "v35_two_sessions", cdi(2, [(0, 10, 10, 10, 2, 1), (1, 11430, 10, 10, 2, 2)]))
 write("discjuggler_image_fuzz", "v3_subchannel", cdi(1, [(0, 0, 5, 10, 2, 4), (0, 20, 5, 10, 2, 3)]))
 write("discjuggler_image_fuzz", "v2_audio_data", cdi(0, [(0, 0, 1, 10, 0, 2), (0, 15, 4, 14, 1, 0)]))
+
+# TOC files over the target's a.bin (40 raw sectors), b.bin (10 blocks of
+# 2336), c.bin (10 of 2448), e.bin (empty), Sub/d.bin and the FIFO pipe.bin.
+tocs = {
+    "one_file": 'CD_ROM_XA\n\nTRACK MODE2_RAW\n    DATAFILE "a.bin" 00:00:10\n\nTRACK MODE2_RAW\n'
+                '    DATAFILE "a.bin" #23520 00:00:15\n    START 00:00:05\n    INDEX 00:00:03\n\n'
+                'TRACK MODE2_RAW\n    DATAFILE "a.bin" #58800\n    START 00:00:02\n',
+    "pieces": '// written by hand\nCD_ROM_XA\nCATALOG "0000000000000"\nCD_TEXT { LANGUAGE_MAP { 0 : EN } '
+              'LANGUAGE 0 { TITLE "x" SIZE_INFO { 0, 1, 2 } } }\nTRACK MODE2_FORM_MIX\n NO COPY\n'
+              ' DATAFILE "b.bin" 0:0:4\nTRACK MODE2_FORM_MIX\n PREGAP 0:2:0\n DATAFILE "b.bin" #9344\n'
+              'TRACK MODE2_RAW\n ZERO MODE2_RAW 0:0:1\n DATAFILE "Sub/d.bin" 2352\n START\n'
+              ' DATAFILE "Sub\\057d.bin" #2352 // a comment "inside"\n',
+    "subchannel_audio": 'CD_DA\nTRACK AUDIO RW_RAW\n TWO_CHANNEL_AUDIO\n ISRC "XXXXX0000000"\n'
+                        ' DATAFILE "c.bin" 0:0:3\nTRACK AUDIO\n SILENCE 0:0:2\n FILE "a.bin" SWAP #0 588 0:0:5\n'
+                        ' START 0:0:2\n END\nTRACK MODE1\n AUDIOFILE "e.bin" 0\n',
+    "refused": 'CD_ROM\nTRACK MODE1_RAW\n DATAFILE "pipe.bin"\nTRACK MODE2\n FIFO "-" 100\n',
+}
+for name, text in tocs.items():
+    write("toc_image_fuzz", name, text.encode())
+
+# Sheets over disc.bin (20 raw sectors) saved as UTF-16.
+sheet = ('REM \U0001F4BF made as UTF-16\r\nTITLE "Vid\u00e9o \u30d3\u30c7\u30aa"\r\nFILE "disc.bin" BINARY\r\n'
+         '  TRACK 01 MODE2/2352\r\n    INDEX 01 00:00:00\r\n  TRACK 02 MODE2/2352\r\n'
+         '    INDEX 00 00:00:05\r\n    INDEX 01 00:00:07\r\n')
+write("cue_utf16_fuzz", "le_mark", sheet.encode("utf-16"))
+write("cue_utf16_fuzz", "be_mark", b"\xfe\xff" + sheet.encode("utf-16-be"))
+write("cue_utf16_fuzz", "le_bare", sheet.encode("utf-16-le"))
+write("cue_utf16_fuzz", "be_bare", sheet.encode("utf-16-be"))

@@ -30,3 +30,7 @@ void ExpectMovies(const ScratchDir& dir, const std::vector<Movie>& movies) {
   }
   for (const Movie& movie : movies) EXPECT_TRUE(FileExists(dir / movie.first)) << movie.first;
 }
+
+std::string Cue2MpgOpening(const std::string& input) {
+  return Banner + "CUE source --> " + input + "\nMPEG destination --> out.mpg\nExtraction method --> cue2mpg\n";
+}

@@ -1,5 +1,5 @@
 // What the disc image tests look at after a run: the files of its folder,
-// the track listing it printed, the MPEG files it wrote.
+// the track listing and the opening lines it printed, the MPEG files it wrote.
 #pragma once
 
 #include <string>
@@ -21,3 +21,6 @@ using Movie = std::pair<const char*, const Bytes*>;
 // Every `movies` file exists with its stream; every other out* file of the
 // folder is empty.
 void ExpectMovies(const ScratchDir& dir, const std::vector<Movie>& movies);
+
+// The banner and the three opening lines of cue2mpg from `input` to out.mpg.
+std::string Cue2MpgOpening(const std::string& input);
