@@ -83,7 +83,10 @@ const std::vector<BrokenSheet> BrokenSheets{
     // Opening a FIFO would wait for a writer.
     {"ImageThatIsAFifo", Bytes(Lines.begin(), Lines.end()),
      "x.bin is a FIFO (named pipe), which a conversion cannot read.\n\n",
-     [](const ScratchDir& dir) { ASSERT_EQ(mkfifo((dir / "x.bin").c_str(), 0600), 0); }},
+     [](const ScratchDir& dir) {
+       SKIP_ON_WINDOWS("FIFOs are not files there");
+       ASSERT_EQ(mkfifo((dir / "x.bin").c_str(), 0600), 0);
+     }},
 };
 
 class BrokenCueSheet : public testing::TestWithParam<BrokenSheet> {};
@@ -93,6 +96,7 @@ TEST_P(BrokenCueSheet, IsRefusedSayingWhatIsWrong) {
   ScratchDir dir;
   WriteFile(dir / "disc.cue", broken.sheet);
   broken.prepare(dir);
+  if (IsSkipped()) return;
   if (!FileExists(dir / "x.bin")) WriteFile(dir / "x.bin", Bytes(20 * 2352, 0x00));
   const std::vector<std::string> before = FilesIn(dir);
   RunResult run = RunSorvela({"-cue2mpg", "disc.cue", "out"}, dir.path());

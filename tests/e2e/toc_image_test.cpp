@@ -111,6 +111,7 @@ TEST_P(TocFile, ListsTheRowsOfItsPieces) {
   const TocCase& toc = GetParam();
   ScratchDir dir;
   for (const auto& [name, bytes] : toc.files) {
+    if (name.find('"') != std::string::npos) SKIP_ON_WINDOWS("a file name cannot hold '\"' there");
     std::filesystem::create_directories(std::filesystem::path(dir / name).parent_path());
     WriteFile(dir / name, bytes);
   }
@@ -220,7 +221,10 @@ const std::vector<BrokenToc> BrokenTocs{
      "line 3: a FIFO piece, read from a program through a pipe, cannot be read; a conversion reads files"},
     {"FileThatIsAFifo", Header + " DATAFILE \"pipe.bin\"\n" + SecondTrack,
      "line 3: pipe.bin is a FIFO (named pipe), which a conversion cannot read",
-     [](const ScratchDir& dir) { ASSERT_EQ(mkfifo((dir / "pipe.bin").c_str(), 0600), 0); }},
+     [](const ScratchDir& dir) {
+       SKIP_ON_WINDOWS("FIFOs are not files there");
+       ASSERT_EQ(mkfifo((dir / "pipe.bin").c_str(), 0600), 0);
+     }},
     {"WaveFile", "CD_DA\nTRACK AUDIO\n AUDIOFILE \"song.WAV\" 0\n",
      "line 3: song.WAV is a WAVE file, whose header is not passed over; give its raw samples instead"},
     {"MissingFile", Header + " DATAFILE \"none.bin\"\n",
@@ -263,6 +267,7 @@ TEST_P(BrokenTocFile, IsRefusedNamingItsLineBeforeAnyOutput) {
   WriteFile(dir / "y.bin", Sectors(20));
   WriteText(dir / "disc.toc", broken.toc);
   broken.prepare(dir);
+  if (IsSkipped()) return;
   const std::vector<std::string> before = FilesIn(dir);
   RunResult run = RunSorvela({"-cue2mpg", "disc.toc", "out"}, dir.path());
   EXPECT_EQ(run.out, Cue2MpgOpening("disc.toc") + "Error in TOC file!  disc.toc: " + broken.problem + ".\n\n");
