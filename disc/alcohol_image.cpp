@@ -13,6 +13,7 @@
 #include "base/name_rules.h"
 #include "base/run_settings.h"
 #include "disc/image_layout.h"
+#include "disc/sheet_encoding.h"
 #include "disc/track_table.h"
 
 namespace {
@@ -48,39 +49,6 @@ struct AlcoholTrack {
 // Lowered or raised ASCII letters, for the second try at a name.
 std::string InCase(std::string text, bool upper) {
   for (char& c : text) c = upper ? UpperAscii(c) : LowerAscii(c);
-  return text;
-}
-
-void AppendUtf8(std::string& text, std::uint32_t code) {
-  if (code < 0x80) {
-    text += static_cast<char>(code);
-  } else if (code < 0x800) {
-    text += static_cast<char>(0xC0 | code >> 6);
-    text += static_cast<char>(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    text += static_cast<char>(0xE0 | code >> 12);
-    text += static_cast<char>(0x80 | (code >> 6 & 0x3F));
-    text += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    text += static_cast<char>(0xF0 | code >> 18);
-    text += static_cast<char>(0x80 | (code >> 12 & 0x3F));
-    text += static_cast<char>(0x80 | (code >> 6 & 0x3F));
-    text += static_cast<char>(0x80 | (code & 0x3F));
-  }
-}
-
-// UTF-8 of UTF-16LE units; nothing when a surrogate is unpaired.
-std::optional<std::string> Utf8OfUtf16(const std::vector<std::uint32_t>& units) {
-  std::string text;
-  for (std::size_t i = 0; i < units.size(); ++i) {
-    std::uint32_t code = units[i];
-    if (code >= 0xDC00 && code <= 0xDFFF) return std::nullopt;
-    if (code >= 0xD800 && code <= 0xDBFF) {
-      if (i + 1 == units.size() || units[i + 1] < 0xDC00 || units[i + 1] > 0xDFFF) return std::nullopt;
-      code = 0x10000 + ((code - 0xD800) << 10) + (units[++i] - 0xDC00);
-    }
-    AppendUtf8(text, code);
-  }
   return text;
 }
 
@@ -224,14 +192,14 @@ std::string Descriptor::NarrowName(std::uint64_t offset) const {
 }
 
 std::string Descriptor::WideName(std::uint64_t offset) const {
-  std::vector<std::uint32_t> units;
-  for (std::uint64_t at = offset; at + 1 < bytes_.size() && units.size() <= MaxNameLength; at += 2) {
-    const auto unit = static_cast<std::uint32_t>(LittleEndian(bytes_, static_cast<std::size_t>(at), 2));
-    if (unit != 0) {
-      units.push_back(unit);
-      continue;
-    }
-    const std::optional<std::string> name = Utf8OfUtf16(units);
+  for (std::uint64_t at = offset; at + 1 < bytes_.size() && (at - offset) / 2 <= MaxNameLength; at += 2) {
+    if (LittleEndian(bytes_, static_cast<std::size_t>(at), 2) != 0) continue;
+    // The name ends at its NUL unit, so an unpaired surrogate is all that
+    // decoding it can find wrong.
+    std::string problem;
+    const std::optional<std::string> name = DecodeUtf16(
+        std::span(bytes_).subspan(static_cast<std::size_t>(offset), static_cast<std::size_t>(at - offset)), false,
+        problem);
     if (!name) refuse_("the data file's name holds a UTF-16 surrogate without its pair");
     return *name;
   }
