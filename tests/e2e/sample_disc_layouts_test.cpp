@@ -9,6 +9,7 @@
 #include <functional>
 #include <sstream>
 
+#include "tests/support/disc_images.h"
 #include "tests/support/disc_runs.h"
 #include "tests/support/expected.h"
 #include "tests/support/fixtures.h"
@@ -54,9 +55,10 @@ struct SampleLayout {
   std::string listing;  // empty: the sheet's own listing
 };
 
-std::string Rows(int block) {
-  const auto row = [block](int number, const char* time, long from, long to) {
-    return ListingRow(number, time, block, from * block, to * block);
+// The sheet's rows in sectors of `block` bytes, stored `stride` bytes apart.
+std::string Rows(int block, long stride = 0) {
+  const auto row = [block, stride = stride ? stride : block](int number, const char* time, long from, long to) {
+    return ListingRow(number, time, block, from * stride, to * stride);
   };
   return ListingHeading + row(0, "00:00.00", 0, 300) + row(1, "00:04.00", 300, 450) + row(2, "00:06.00", 450, 747) +
          row(3, "00:09.72", 747, 897) + row(4, "00:11.72", 897, 1345) + "\n";
@@ -69,6 +71,12 @@ const std::vector<SampleLayout> Layouts{
        WriteText(dir / "disc.toc", SampleToc("MODE2_RAW", "sample.bin", 2352));
      },
      Rows(2352)},
+    {"TocRawSectorsWithSubchannel",
+     [](const ScratchDir& dir) {
+       WriteFile(dir / "sample.bin", WithSubchannel(Bin));
+       WriteText(dir / "disc.toc", SampleToc("MODE2_RAW RW_RAW", "sample.bin", 2448));
+     },
+     Rows(2352, 2448)},
     {"TocFormMix",
      [](const ScratchDir& dir) {
        WriteFile(dir / "short.bin", Headerless(Bin));
