@@ -46,9 +46,7 @@ bool OpenBinImage(const std::string& name, const std::string& cueSheetName) {
       directory + Lowered(component),
   };
   for (const std::string& candidate : candidates) {
-    // Opening a FIFO would wait for a writer, and a FIFO cannot be read at
-    // an offset anyway.
-    if (NamesFifo(candidate)) Fatal("%s is a FIFO (named pipe), which a conversion cannot read.\n\n", candidate.c_str());
+    RefuseFifo(candidate);
     if (InputStream.OpenForReading(candidate)) return true;
   }
   return false;

@@ -1,6 +1,7 @@
 #include "disc/disc_reader.h"
 
 #include "base/console.h"
+#include "base/file_kind.h"
 #include "base/run_settings.h"
 #include "disc/alcohol_image.h"
 #include "disc/clonecd_image.h"
@@ -16,6 +17,7 @@
 // by its [CloneCD] section, a cdrdao TOC file by its first keywords; anything
 // else is read as a CUE sheet, which reports a file that cannot be opened.
 void ReadDisc() {
+  RefuseFifo(RunSettings.InputName);
   if (InputStream.OpenForReading(RunSettings.InputName)) {
     if (EndsInNeroFooter(InputStream)) return ReadNeroImage();
     if (BeginsWithMediaDescriptor(InputStream)) return ReadAlcoholImage();

@@ -1,6 +1,7 @@
 #include "modes/driver_steps.h"
 
 #include "base/console.h"
+#include "base/file_kind.h"
 #include "base/run_settings.h"
 #include "base/system_file.h"
 #include "disc/track_table.h"
@@ -28,6 +29,7 @@ void PrintOpeningLines(const char* source, const char* destination, const char* 
 }
 
 bool OpenDriverInput() {
+  RefuseFifo(RunSettings.InputName);
   if (InputStream.OpenForReading(RunSettings.InputName)) return true;
   Print("%s could not be opened.\nFile could be missing.\n\n", RunSettings.InputName.c_str());
   RunSettings.FailureReported = true;

@@ -24,13 +24,17 @@ std::optional<FileIdentity> IdentityOf(const struct stat& status) {
 }  // namespace
 
 SystemFile OpenFileForReading(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Without O_NONBLOCK opening a FIFO waits for a writer, maybe forever; a
+  // FIFO cannot be read at an offset anyway, so it is not opened.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return NoFile;
   struct stat status;
-  if (fd >= 0 && fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
+  if (fstat(fd, &status) != 0 || S_ISDIR(status.st_mode) || S_ISFIFO(status.st_mode) ||
+      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
     ::close(fd);
     return NoFile;
   }
-  return fd < 0 ? NoFile : fd;
+  return fd;
 }
 
 std::int64_t ReadFileAt(SystemFile file, void* destination, std::size_t length, std::uint64_t offset) {

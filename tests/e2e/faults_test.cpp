@@ -140,6 +140,18 @@ TEST(Faults, DirectoryAsInputOrAsTheImageOfASheet) {
   EXPECT_EQ(run.status, 1);
 }
 
+TEST(Faults, FifoAsInputIsRefusedWithoutWaitingForAWriter) {
+  SKIP_ON_WINDOWS("FIFOs are not files there");
+  ScratchDir dir;
+  ASSERT_EQ(mkfifo((dir / "pipe.raw").c_str(), 0600), 0);
+  for (const char* mode : {"-raw2mpg", "-cue2mpg"}) {
+    RunResult run = RunSorvela({mode, "pipe.raw", "out"}, dir.path());
+    EXPECT_TRUE(run.out.ends_with("pipe.raw is a FIFO (named pipe), which a conversion cannot read.\n\n")) << run.out;
+    EXPECT_EQ(run.status, 1) << mode;
+    EXPECT_FALSE(FileExists(dir / "out.mpg")) << mode;
+  }
+}
+
 TEST(Faults, UnreadableInput) {
   SKIP_ON_WINDOWS("permission bits, and a run as another user");
   ScratchDir dir;

@@ -71,18 +71,18 @@ const std::vector<SampleLayout> Layouts{
        WriteText(dir / "disc.toc", SampleToc("MODE2_RAW", "sample.bin", 2352));
      },
      Rows(2352)},
-    {"TocRawSectorsWithSubchannel",
-     [](const ScratchDir& dir) {
-       WriteFile(dir / "sample.bin", WithSubchannel(Bin));
-       WriteText(dir / "disc.toc", SampleToc("MODE2_RAW RW_RAW", "sample.bin", 2448));
-     },
-     Rows(2352, 2448)},
     {"TocFormMix",
      [](const ScratchDir& dir) {
        WriteFile(dir / "short.bin", Headerless(Bin));
        WriteText(dir / "disc.toc", SampleToc("MODE2_FORM_MIX", "short.bin", 2336));
      },
      Rows(2336)},
+    {"TocRawSectorsWithSubchannel",
+     [](const ScratchDir& dir) {
+       WriteFile(dir / "sample.bin", WithSubchannel(Bin));
+       WriteText(dir / "disc.toc", SampleToc("MODE2_RAW RW_RAW", "sample.bin", 2448));
+     },
+     Rows(2352, 2448)},
     {"Utf16LittleEndian",
      [](const ScratchDir& dir) {
        WriteFile(dir / "sample.bin", Bin);
