@@ -564,12 +564,7 @@ TEST_P(BrokenDiscImage, IsRefusedNamingTheFileBeforeAnyOutput) {
   const BrokenLayout& layout = GetParam();
   ScratchDir dir;
   layout.write(dir);
-  const std::vector<std::string> before = FilesIn(dir);
-  const std::string input = FileExists(dir / "disc.nrg") ? "disc.nrg" : "disc.ccd";
-  RunResult run = RunSorvela({"-cue2mpg", input, "out"}, dir.path());
-  EXPECT_EQ(run.out, Opening(input) + "Error in " + layout.problem + ".\n\n");
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(FilesIn(dir), before);
+  ExpectRefusedBeforeAnyOutput(dir, FileExists(dir / "disc.nrg") ? "disc.nrg" : "disc.ccd", layout.problem);
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, BrokenDiscImage, testing::ValuesIn(BrokenLayouts),

@@ -553,14 +553,8 @@ class BrokenMoreImage : public testing::TestWithParam<BrokenImage> {};
 TEST_P(BrokenMoreImage, IsRefusedNamingTheFileBeforeAnyOutput) {
   ScratchDir dir;
   GetParam().write(dir);
-  const std::vector<std::string> before = FilesIn(dir);
   const std::string input = FileExists(dir / "disc.mds") ? "disc.mds" : FileExists(dir / "disc.nrg") ? "disc.nrg" : "disc.cdi";
-  RunResult run = RunSorvela({"-cue2mpg", input, "out"}, dir.path());
-  EXPECT_EQ(run.out, Banner + "CUE source --> " + input +
-                         "\nMPEG destination --> out.mpg\nExtraction method --> cue2mpg\nError in " + GetParam().problem +
-                         ".\n\n");
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(FilesIn(dir), before);
+  ExpectRefusedBeforeAnyOutput(dir, input, GetParam().problem);
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, BrokenMoreImage, testing::ValuesIn(BrokenImages),

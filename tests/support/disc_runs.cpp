@@ -34,3 +34,11 @@ void ExpectMovies(const ScratchDir& dir, const std::vector<Movie>& movies) {
 std::string Cue2MpgOpening(const std::string& input) {
   return Banner + "CUE source --> " + input + "\nMPEG destination --> out.mpg\nExtraction method --> cue2mpg\n";
 }
+
+void ExpectRefusedBeforeAnyOutput(const ScratchDir& dir, const std::string& input, const std::string& problem) {
+  const std::vector<std::string> before = FilesIn(dir);
+  RunResult run = RunSorvela({"-cue2mpg", input, "out"}, dir.path());
+  EXPECT_EQ(run.out, Cue2MpgOpening(input) + "Error in " + problem + ".\n\n");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(FilesIn(dir), before);
+}

@@ -24,3 +24,7 @@ void ExpectMovies(const ScratchDir& dir, const std::vector<Movie>& movies);
 
 // The banner and the three opening lines of cue2mpg from `input` to out.mpg.
 std::string Cue2MpgOpening(const std::string& input);
+
+// Runs cue2mpg of `input` in `dir` and expects it refused with the opening
+// lines and "Error in <problem>.", status 1, the folder as it was.
+void ExpectRefusedBeforeAnyOutput(const ScratchDir& dir, const std::string& input, const std::string& problem);
