@@ -17,5 +17,15 @@ done
 echo "== windows"
 cmake --preset windows >/dev/null
 cmake --build --preset windows
+# One wine server, started once and warmed by one run, serves every run of
+# both stages: a run that starts as the server of the runs before it shuts
+# down can fail, and the first runs on a new server, started side by side,
+# can hang. The first run makes the prefix when it is missing.
+export WINEPREFIX="$PWD/build/windows/wine"
+bash tools/wine_run.sh cmd /c exit
+wineserver -w
+wineserver -p
+trap 'wineserver -k 2>/dev/null || true' EXIT
+bash tools/wine_run.sh cmd /c exit
 ctest --preset windows
 ctest --preset windows-e2e
