@@ -108,14 +108,7 @@ TEST_P(SampleDiscImage, Cue2MpgFixGivesTheSheetsMovies) {
   const SampleLayout& layout = GetParam();
   ScratchDir dir;
   layout.write(dir);
-  RunResult run = RunSorvela({"-cue2mpg", "-fix", layout.input, "out"}, dir.path());
-  EXPECT_EQ(run.status, 0) << run.out;
-  if (!layout.listing.empty()) {
-    EXPECT_EQ(ListingOf(run.out), layout.listing);
-  }
-  EXPECT_TRUE(run.out.ends_with("\xFE completed. Track(s) written.\n\n\xFE 2 MPEG block correction(s) applied.\n\n"))
-      << run.out;
-  ExpectMovies(dir, layout.movies);
+  ExpectMoviesUnderFix(dir, layout.input, layout.listing, layout.movies);
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, SampleDiscImage, testing::ValuesIn(SampleLayouts),

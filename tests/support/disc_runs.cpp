@@ -42,3 +42,15 @@ void ExpectRefusedBeforeAnyOutput(const ScratchDir& dir, const std::string& inpu
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(FilesIn(dir), before);
 }
+
+void ExpectMoviesUnderFix(const ScratchDir& dir, const std::string& input, const std::string& listing,
+                          const std::vector<Movie>& movies) {
+  RunResult run = RunSorvela({"-cue2mpg", "-fix", input, "out"}, dir.path());
+  EXPECT_EQ(run.status, 0) << run.out;
+  if (!listing.empty()) {
+    EXPECT_EQ(ListingOf(run.out), listing);
+  }
+  EXPECT_TRUE(run.out.ends_with("\xFE completed. Track(s) written.\n\n\xFE 2 MPEG block correction(s) applied.\n\n"))
+      << run.out;
+  ExpectMovies(dir, movies);
+}

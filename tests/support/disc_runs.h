@@ -28,3 +28,9 @@ std::string Cue2MpgOpening(const std::string& input);
 // Runs cue2mpg of `input` in `dir` and expects it refused with the opening
 // lines and "Error in <problem>.", status 1, the folder as it was.
 void ExpectRefusedBeforeAnyOutput(const ScratchDir& dir, const std::string& input, const std::string& problem);
+
+// Runs cue2mpg -fix of `input` in `dir` and expects it to succeed with two
+// corrections, to list `listing` (any listing when empty) and to write
+// `movies`.
+void ExpectMoviesUnderFix(const ScratchDir& dir, const std::string& input, const std::string& listing,
+                          const std::vector<Movie>& movies);
