@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Installs what building and testing need, where it is missing: a C++20
-# compiler, CMake, Ninja and GoogleTest from Debian's packages. With --media
+# compiler, CMake, Ninja, GoogleTest and the codec libraries (zlib, liblzma,
+# libFLAC, libzstd) from Debian's packages. With --media
 # also ffmpeg, whose ffprobe the tests use to decode the outputs made from
 # the sample disc and which makes the clips of the Video CDs the tests
 # author, vcdimager, whose Nero and TOC images of the sample's streams the
 # tests read and which authors those Video CDs and rips them for comparison,
-# and cdrdao, whose reading of TOC files the tests compare with Sorvela's.
+# cdrdao, whose reading of TOC files the tests compare with Sorvela's, and
+# chdman (mame-tools), which makes the CHD images the tests read.
 # With --windows also the MinGW-w64 cross compiler, GoogleTest's sources
 # (which the cross build compiles) and wine, which runs the Windows build's
 # tests.
@@ -26,10 +28,17 @@ command -v cmake >/dev/null || need+=(cmake)
 command -v ninja >/dev/null || need+=(ninja-build)
 command -v g++ >/dev/null || need+=(g++)
 [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
+command -v pkg-config >/dev/null || need+=(pkg-config)
+# The codecs of compressed disc images.
+[ -f /usr/include/zlib.h ] || need+=(zlib1g-dev)
+[ -f /usr/include/lzma.h ] || need+=(liblzma-dev)
+[ -f /usr/include/FLAC/stream_decoder.h ] || need+=(libflac-dev)
+[ -f /usr/include/zstd.h ] || need+=(libzstd-dev)
 if $media; then
   command -v ffprobe >/dev/null || need+=(ffmpeg)
   command -v vcdxbuild >/dev/null || need+=(vcdimager)
   command -v cdrdao >/dev/null || need+=(cdrdao)
+  command -v chdman >/dev/null || need+=(mame-tools)
 fi
 if $windows; then
   command -v x86_64-w64-mingw32-g++-posix >/dev/null || need+=(g++-mingw-w64-x86-64-posix)
