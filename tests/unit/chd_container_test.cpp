@@ -32,7 +32,7 @@ const std::vector<SampleCase> Samples{
     {"vcd11_cdzl.chd", 225, 4396608, Vcd11Tracks, {225, 0, 0, 0}},
     {"av_cdfl.chd", 151, 1204 * 2448,
      {{1, "MODE2_RAW", 300, 0, false, 0}, {2, "AUDIO", 600, 150, true, 300}, {3, "AUDIO", 303, 150, false, 900}},
-     {134, 0, 0, 0}},
+     {151, 0, 0, 0}},
 };
 
 TEST(ChdSamples, HeaderTracksAndMapAreAsWritten) {
@@ -64,7 +64,7 @@ TEST(ChdSamples, HeaderTracksAndMapAreAsWritten) {
     int compressed = 0;
     for (int n : perSlot) compressed += n;
     EXPECT_EQ(compressed, static_cast<int>(c.hunks));
-    if (std::string(c.file) != "av_cdfl.chd") {
+    {
       EXPECT_EQ(perSlot, c.perSlot);
     }
   }
