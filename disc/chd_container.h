@@ -11,44 +11,11 @@
 #include <vector>
 
 #include "base/system_file.h"
+#include "disc/chd_checksums.h"
+#include "disc/chd_map.h"
+#include "disc/chd_metadata.h"
 
 class ByteStream;
-
-// One track of a CD CHD, as its CHT2/CHTR/CHCD metadata describes it.
-struct ChdTrack {
-  int Number = 0;
-  // "MODE1", "MODE1_RAW", "MODE2", "MODE2_FORM1", "MODE2_FORM2",
-  // "MODE2_FORM_MIX", "MODE2_RAW", "AUDIO"
-  std::string Type;
-  std::string Subtype;         // "NONE", "RW", "RW_RAW"
-  std::uint32_t DataSize = 0;  // sector bytes stored at the start of each 2448-byte frame
-  std::uint32_t SubSize = 0;   // subcode bytes stored after them
-  std::int64_t Frames = 0;     // FRAMES, a held pregap included
-  std::int64_t Pregap = 0;
-  bool PregapHeld = false;     // the pregap type begins with V: its frames are in the data
-  std::string PregapType;
-  std::int64_t Postgap = 0;
-  std::int64_t FirstFrame = 0;  // its first frame in the logical data (tracks padded to 4 frames)
-};
-
-// Where one hunk's bytes are and how they are stored, once the map is read
-// (self references already followed to the hunk they copy).
-struct ChdHunkEntry {
-  enum class Kind : std::uint8_t {
-    Compressed,    // `length` bytes at `offset`, in the codec of slot `codec`
-    Stored,        // hunk bytes at `offset`, as they are
-    Mini,          // the 8-byte big-endian value `offset` repeated (v3/v4)
-    Zero,          // not stored: all zeros (v5 uncompressed map, value 0)
-  };
-  Kind kind = Kind::Zero;
-  std::uint8_t codec = 0;
-  bool checked = false;  // `crc` applies (CRC-16 in v5, CRC-32 in v3/v4)
-  std::uint32_t length = 0;
-  std::uint64_t offset = 0;
-  std::uint32_t crc = 0;
-};
-
-using Sha1Digest = std::array<std::uint8_t, 20>;
 
 class ChdFile {
  public:
@@ -58,7 +25,6 @@ class ChdFile {
   // anything is written; a fault ends the run through Fatal:
   // "Error in CHD image!  NAME: what is wrong.", status 1.
   explicit ChdFile(const std::string& path);
-  ~ChdFile();
   ChdFile(const ChdFile&) = delete;
   ChdFile& operator=(const ChdFile&) = delete;
 
@@ -67,6 +33,8 @@ class ChdFile {
   std::uint32_t HunkCount() const { return static_cast<std::uint32_t>(map_.size()); }
   std::uint64_t LogicalBytes() const { return logicalBytes_; }
   const std::vector<ChdTrack>& Tracks() const { return tracks_; }
+  // The codec tag of each slot (0 when empty), and each hunk's entry.
+  const std::array<std::uint32_t, 4>& Codecs() const { return codecs_; }
   const std::vector<ChdHunkEntry>& Map() const { return map_; }
 
   // Decodes hunk `index` into `out` (HunkBytes() long) and checks its CRC.
@@ -80,16 +48,23 @@ class ChdFile {
   // header records it; RecordsRawSha1() is false when the field is all
   // zero (chdman leaves it so in uncompressed CHDs).
   const Sha1Digest& RawSha1() const { return rawSha1_; }
-  bool RecordsRawSha1() const;
+  bool RecordsRawSha1() const { return rawSha1_ != Sha1Digest{}; }
 
  private:
-  std::string path_;
-  SystemFile file_ = NoFile;
-  std::uint64_t fileSize_ = 0;
+  // Closes the file however the constructor ends.
+  struct OpenFile {
+    SystemFile handle = NoFile;
+    OpenFile() = default;
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+    ~OpenFile();
+  };
+
+  OpenFile file_;
   int version_ = 0;
   std::uint32_t hunkBytes_ = 0;
   std::uint64_t logicalBytes_ = 0;
-  std::array<std::uint32_t, 4> codecs_{};  // the tag of each slot, 0 when empty
+  std::array<std::uint32_t, 4> codecs_{};
   std::vector<ChdHunkEntry> map_;
   std::vector<ChdTrack> tracks_;
   Sha1Digest rawSha1_{};
@@ -101,15 +76,16 @@ class ChdFile {
 class ChdRawDataCheck {
  public:
   explicit ChdRawDataCheck(const ChdFile& file);
-  ~ChdRawDataCheck();
   void AddHunk(std::span<const std::uint8_t> hunk);
   // "" when the data matches the recorded SHA-1 (or none is recorded), else
   // "the data does not match the SHA-1 its header records".
   std::string Verdict();
 
  private:
-  struct State;
-  std::unique_ptr<State> state_;
+  Sha1 digest_;
+  Sha1Digest expected_;
+  bool recorded_;
+  std::uint64_t remaining_;
 };
 
 // Whether the stream begins with the CHD signature "MComprHD" (leaves it at
