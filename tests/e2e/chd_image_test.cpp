@@ -340,3 +340,33 @@ TEST_F(DamagedChd, OtherRowsConvertUnderTrack) {
 }
 
 }  // namespace
+
+namespace {
+
+// A CHD whose data does not match the raw SHA-1 of its header (a byte of
+// the field changed): a run over the whole disc, which decodes every hunk
+// in order, ends at its last sector, the last row's existing file as it
+// was; a run of one row cannot tell.
+TEST(ChdImage, DataThatDoesNotMatchTheHeaderSha1EndsAWholeDiscRun) {
+  SKIP_WITHOUT_CHDMAN();
+  ScratchDir dir;
+  const std::string sheet = WriteChdDisc(ChdDisc::Sample, dir.path(), "disc");
+  ASSERT_TRUE(CreateChd(dir.path(), sheet, "disc.chd", ""));
+  Bytes chd = ReadFile(dir / "disc.chd");
+  constexpr std::size_t RawSha1Offset = 64;
+  chd.at(RawSha1Offset) ^= 0x01;
+  WriteFile(dir / "disc.chd", chd);
+  std::filesystem::create_directories(dir / "out");
+  WriteText(dir / "out/t04.raw", "what the user had");
+  for (const char* mode : {"-cue2raw", "-cue2mpg"}) {
+    const RunResult run = RunSorvela({mode, "disc.chd", "out/t"}, dir.path());
+    EXPECT_EQ(run.status, 1) << mode;
+    EXPECT_TRUE(run.out.ends_with("\nError in CHD image!  disc.chd: the data does not match the SHA-1 its header records.\n"))
+        << run.out;
+  }
+  const Bytes kept = ReadFile(dir / "out/t04.raw");
+  EXPECT_EQ(std::string(kept.begin(), kept.end()), "what the user had");
+  EXPECT_EQ(RunSorvela({"-cue2raw", "-track4", "disc.chd", "out/t"}, dir.path()).status, 0);
+}
+
+}  // namespace
