@@ -289,6 +289,7 @@ ChdImage PlanChd(const Bytes& logical, std::uint64_t logicalBytes, int version, 
   image.rawSha1 = sha1.Finish();
   int slots = 0;
   while (slots < 4 && codecs[static_cast<std::size_t>(slots)] != 0) ++slots;
+  if (version < 5) slots = image.compression == 0 ? 0 : 1;
   std::vector<Bytes> seen;
   for (std::size_t h = 0; h * hunkBytes < logicalBytes; ++h) {
     Bytes hunk(hunkBytes);
