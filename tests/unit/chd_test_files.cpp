@@ -61,11 +61,11 @@ Bytes BinOfTracks(const ChdFile& chd) {
   return bin;
 }
 
-namespace {
-
 void PutBig(Bytes& bytes, std::size_t at, std::uint64_t value, int width) {
   for (int i = 0; i < width; ++i) bytes[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * (width - 1 - i)));
 }
+
+namespace {
 
 void AppendBig(Bytes& bytes, std::uint64_t value, int width) {
   bytes.resize(bytes.size() + static_cast<std::size_t>(width));
@@ -172,7 +172,7 @@ Bytes WriteVersion5(const ChdImage& image) {
   for (const WrittenHunk& hunk : image.hunks)
     if (hunk.type <= 4) file.insert(file.end(), hunk.payload.begin(), hunk.payload.end());
   PutBig(file, 40, file.size(), 8);
-  const Bytes map = CompressedMap(image, firstOffset);
+  const Bytes map = CompressedMap(image, firstOffset + image.firstOffsetBias);
   file.insert(file.end(), map.begin(), map.end());
   return file;
 }

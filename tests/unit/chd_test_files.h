@@ -60,6 +60,7 @@ struct ChdImage {
   std::vector<ChdMetadataEntry> metadata;
   std::vector<WrittenHunk> hunks;
   Sha1Digest rawSha1{};
+  std::uint64_t firstOffsetBias = 0;  // added to where the v5 map says the hunks begin
 };
 
 // The file: header, metadata, hunks, map (v5 compressed map after the hunks;
@@ -71,6 +72,9 @@ Bytes WriteChd(const ChdImage& image);
 // as copies; v3/v4 hunks in zlib, stored, mini or copies.
 ChdImage PlanChd(const Bytes& logical, std::uint64_t logicalBytes, int version, std::uint32_t hunkBytes,
                  const std::array<std::uint32_t, 4>& codecs, std::vector<ChdMetadataEntry> metadata);
+
+// Puts the `width`-byte big-endian `value` at `at`.
+void PutBig(Bytes& bytes, std::size_t at, std::uint64_t value, int width);
 
 // The metadata text of one track, NUL included.
 Bytes TrackText(const std::string& text);
