@@ -289,6 +289,12 @@ TEST(ChdDamage, HunkFaultsAreReportedByTheHunk) {
       {"zlib garbage",
        [] { return WithHunk(Base(), 1, [](WrittenHunk& h) { std::fill(h.payload.begin(), h.payload.end(), 0xFF); }); }, 1,
        "hunk 1 does not decode (zlib)"},
+      {"zlib stream short of the hunk",
+       [] { return WithHunk(Base(), 1, [](WrittenHunk& h) { h.payload = CompressHunk(ZlibCodec, Bytes(4000, 7)); }); }, 1,
+       "hunk 1 does not decode (zlib)"},
+      {"cdzl sectors short of the hunk",
+       [] { return WithHunk(Base(), 0, [](WrittenHunk& h) { h.payload = CompressHunk(CdZlibCodec, Bytes(2448, 7)); }); },
+       0, "hunk 0 does not decode (cdzl)"},
       {"no such hunk", [] { return GoodV5; }, 8, "hunk 8 does not exist"},
   };
   const ScratchDir dir;

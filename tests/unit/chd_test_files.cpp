@@ -139,7 +139,10 @@ Bytes CompressedMap(const ChdImage& image, std::uint64_t firstOffset) {
       PutBig(record, 10, hunk.crc, 2);
       offset += image.hunkBytes;
     } else {
-      bits.Put(hunk.ref, selfBits);
+      // 5 and 6 code their reference; the pseudo-types 9 to 13 do not, and
+      // expand to 5 (copies) or 6 (parent units).
+      if (hunk.type <= 6) bits.Put(hunk.ref, selfBits);
+      record[0] = static_cast<std::uint8_t>(hunk.type == 5 || hunk.type == 9 || hunk.type == 10 ? 5 : hunk.type > 6 ? 6 : hunk.type);
       PutBig(record, 4, hunk.ref, 6);
     }
     crc = ChdCrc16(record, crc);
@@ -198,7 +201,7 @@ Bytes WriteVersion3Or4(const ChdImage& image) {
     const WrittenHunk& hunk = image.hunks[h];
     const std::size_t entry = header + 16 * h;
     std::uint64_t offset = hunk.ref;
-    if (hunk.type == 1 || hunk.type == 2) {
+    if ((hunk.type & 0x0F) == 1 || (hunk.type & 0x0F) == 2) {
       offset = file.size();
       file.insert(file.end(), hunk.payload.begin(), hunk.payload.end());
     }

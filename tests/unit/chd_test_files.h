@@ -39,7 +39,9 @@ Bytes BinOfTracks(const ChdFile& chd);
 struct WrittenHunk {
   // v5: 0..3 a codec slot, 4 stored, 5 a copy of hunk `ref`, 6 a parent
   // unit `ref`. v3/v4: 1 zlib, 2 stored, 3 mini (value `ref`), 4 a copy of
-  // hunk `ref`, 5 parent, 6 secondary codec.
+  // hunk `ref`, 5 parent, 6 secondary codec; with 0x10, no CRC. v5 also
+  // takes the pseudo-types 9 (copy of the last copied hunk, `ref`) and 10
+  // (of the hunk after it), which code no reference.
   int type = 4;
   Bytes payload;  // as stored in the file
   std::uint64_t ref = 0;

@@ -144,4 +144,31 @@ TEST(ChdWritten, RawSha1MismatchIsReported) {
   EXPECT_EQ(DecodeEveryHunk(chd), "the data does not match the SHA-1 its header records");
 }
 
+// Copies coded as "the hunk copied last" and "the hunk after it", and v4
+// hunks that carry no CRC.
+TEST(ChdWritten, CopiesAndUncheckedHunksGiveTheirData) {
+  Bytes logical(6 * 4896);
+  for (std::size_t i = 0; i < logical.size(); ++i) logical[i] = static_cast<std::uint8_t>(i / 4896 * 40 + i % 13);
+  const std::vector<ChdMetadataEntry> metadata{{ChdTag("CHTR"), TrackText("TRACK:1 TYPE:MODE1_RAW SUBTYPE:NONE FRAMES:12")}};
+  ChdImage image = PlanChd(logical, logical.size(), 5, 4896, {ZlibCodec}, metadata);
+  // Hunks 3, 4, 5 become copies of 0, 1, 1: SELF 0, SELF_1, SELF_0.
+  image.hunks[3] = {5, {}, 0, 0, {}};
+  image.hunks[4] = {10, {}, 1, 0, {}};
+  image.hunks[5] = {9, {}, 1, 0, {}};
+  const ScratchDir dir;
+  WriteFile(dir / "disc.chd", WriteChd(image));
+  const Bytes expected = Concat({Slice(logical, 0, 3 * 4896), Slice(logical, 0, 4896), Slice(logical, 4896, 4896),
+                                 Slice(logical, 4896, 4896)});
+  EXPECT_TRUE(LogicalData(ChdFile(dir / "disc.chd")) == expected);
+
+  ChdImage old = PlanChd(logical, logical.size(), 4, 4896, {}, metadata);
+  old.hunks[1].type |= 0x10;
+  old.hunks[1].crc ^= 1;
+  WriteFile(dir / "disc.chd", WriteChd(old));
+  const ChdFile chd(dir / "disc.chd");
+  Bytes hunk(4896);
+  EXPECT_EQ(chd.DecodeHunk(1, hunk), "");
+  EXPECT_TRUE(hunk == Slice(logical, 4896, 4896));
+}
+
 }  // namespace
