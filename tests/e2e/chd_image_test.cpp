@@ -370,3 +370,30 @@ TEST(ChdImage, DataThatDoesNotMatchTheHeaderSha1EndsAWholeDiscRun) {
 }
 
 }  // namespace
+
+namespace {
+
+// However many threads decode the hunks (SORVELA_THREADS; a value that is
+// not a number from 1 on counts as unset), the files are the same.
+TEST(ChdImage, EveryThreadCountWritesTheSameFiles) {
+  SKIP_WITHOUT_CHDMAN();
+  ScratchDir dir;
+  const std::string sheet = WriteChdDisc(ChdDisc::AudioVideo, dir.path(), "disc");
+  ASSERT_TRUE(CreateChd(dir.path(), sheet, "disc.chd", "-hs 4896"));
+  const Conversion reference = Convert({"-cue2raw", "disc.chd"}, dir, "default");
+  ASSERT_EQ(reference.run.status, 0) << reference.run.out;
+  for (const char* threads : {"1", "2", "3", "0", "many"}) {
+    const std::string folder = std::string("threads-") + threads;
+    std::filesystem::create_directories(dir / folder);
+    const RunResult run = RunSorvela({"-cue2raw", "disc.chd", folder + "/out"}, dir.path(),
+                                     {"/usr/bin/env", std::string("SORVELA_THREADS=") + threads});
+    EXPECT_EQ(run.status, 0) << threads << "\n" << run.out;
+    Outputs outputs;
+    for (const auto& entry : std::filesystem::directory_iterator(dir / folder))
+      outputs.emplace_back(entry.path().filename(), ReadFile(entry.path()));
+    std::sort(outputs.begin(), outputs.end());
+    EXPECT_TRUE(outputs == reference.outputs) << threads << ": " << Names(outputs);
+  }
+}
+
+}  // namespace
