@@ -346,12 +346,16 @@ namespace {
 // A CHD whose data does not match the raw SHA-1 of its header (a byte of
 // the field changed): a run over the whole disc, which decodes every hunk
 // in order, ends at its last sector, the last row's existing file as it
-// was; a run of one row cannot tell.
-TEST(ChdImage, DataThatDoesNotMatchTheHeaderSha1EndsAWholeDiscRun) {
+// was; a run of one row cannot tell. With hunks of one frame the last two
+// hunks hold only the padding of the last track, which no row reads; they
+// are checked all the same.
+class ChdWithWrongSha1 : public testing::TestWithParam<const char*> {};
+
+TEST_P(ChdWithWrongSha1, EndsAWholeDiscRun) {
   SKIP_WITHOUT_CHDMAN();
   ScratchDir dir;
   const std::string sheet = WriteChdDisc(ChdDisc::Sample, dir.path(), "disc");
-  ASSERT_TRUE(CreateChd(dir.path(), sheet, "disc.chd", ""));
+  ASSERT_TRUE(CreateChd(dir.path(), sheet, "disc.chd", GetParam()));
   Bytes chd = ReadFile(dir / "disc.chd");
   constexpr std::size_t RawSha1Offset = 64;
   chd.at(RawSha1Offset) ^= 0x01;
@@ -368,6 +372,9 @@ TEST(ChdImage, DataThatDoesNotMatchTheHeaderSha1EndsAWholeDiscRun) {
   EXPECT_EQ(std::string(kept.begin(), kept.end()), "what the user had");
   EXPECT_EQ(RunSorvela({"-cue2raw", "-track4", "disc.chd", "out/t"}, dir.path()).status, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(HunkSizes, ChdWithWrongSha1, testing::Values("", "-hs 2448"),
+                         [](const auto& info) { return std::string(*info.param ? "OneFrameHunks" : "DefaultHunks"); });
 
 }  // namespace
 
