@@ -114,6 +114,16 @@ TEST(HunkPipeline, HunksInFlightStayUnderTheMemoryLimit) {
   EXPECT_LE(static_cast<std::uint64_t>(most.load()) * Large, HunkPipeline::MemoryLimit);
 }
 
+// Large hunks take fewer workers, whose decoders hold several hunks each;
+// small hunks as many as asked; never more workers than hunks.
+TEST(HunkPipeline, WorkersAsTheMemoryAllows) {
+  EXPECT_EQ(HunkPipeline::WorkersFor(15, 40000, 19584), 15);
+  EXPECT_EQ(HunkPipeline::WorkersFor(64, 100, 1047744), 8);
+  EXPECT_EQ(HunkPipeline::WorkersFor(4, 100, 1047744), 4);
+  EXPECT_EQ(HunkPipeline::WorkersFor(15, 3, 19584), 3);
+  EXPECT_EQ(HunkPipeline::WorkersFor(0, 10, 19584), 1);
+}
+
 // A source that makes bytes of its own.
 class Made final : public SectorSource {
  public:
