@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Times cue2raw of CHD images against `chdman extractcd` of the same CHD
 (what a user runs today before converting), in alternating pairs, each pair
-pinned to the same CPUs, for 1, 2, 4, 8 and all worker threads
+pinned to the same CPUs (one per worker thread and one for the copy), for 1,
+2, 4, 8 and all worker threads
 (SORVELA_THREADS). Prints per CHD and thread count the median wall times and
 their ratio, Sorvela's CPU time, its MB/s of BIN per CPU second and per
 wall second, and its peak resident memory.
@@ -22,7 +23,9 @@ def thread_counts():
 
 
 def pinned(threads, argv):
-    return ["taskset", "-c", f"0-{threads - 1}"] + argv
+    """On the CPUs of the worker threads and one more, that of the copy."""
+    cpus = min(threads + 1, os.cpu_count() or 1)
+    return ["taskset", "-c", f"0-{cpus - 1}"] + argv
 
 
 def bin_bytes(work, chd):

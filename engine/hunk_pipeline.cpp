@@ -7,8 +7,10 @@
 namespace {
 
 // More hunks queued than workers keeps each of them busy while the reader
-// takes the hunks in turn.
+// takes the hunks in turn; and a few workers sharing a CPU with the reader
+// take turns with it seldom, a batch of hunks at a time.
 constexpr std::uint64_t QueuedPerWorker = 2;
+constexpr std::uint64_t LeastQueued = 16;
 
 // A positive decimal number, or 0.
 int ThreadCountOf(std::string_view text) {
@@ -35,7 +37,7 @@ HunkPipeline::HunkPipeline(std::uint64_t hunkCount, std::uint32_t hunkBytes, Dec
       decoder_(std::move(decoder)),
       workerCount_(WorkersFor(workers, hunkCount, hunkBytes)),
       aheadLimit_(hunkCount - 1) {
-  const std::uint64_t ahead = QueuedPerWorker * static_cast<std::uint64_t>(workerCount_);
+  const std::uint64_t ahead = std::max(LeastQueued, QueuedPerWorker * static_cast<std::uint64_t>(workerCount_));
   const std::uint64_t wanted = ahead + std::max<std::uint64_t>(2, ahead / 4);
   const std::uint64_t affordable = std::max<std::uint64_t>(2, MemoryLimit / hunkBytes);
   slots_.resize(static_cast<std::size_t>(std::min(wanted, affordable)));
