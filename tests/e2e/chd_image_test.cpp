@@ -159,7 +159,7 @@ class ChdAgainstSheet {
     sheetArgs.push_back(sheet_);
     const Conversion chd = Convert(chdArgs, dir_, "chd" + folder);
     const Conversion sheet = Convert(sheetArgs, dir_, "sheet" + folder);
-    EXPECT_EQ(chd.run.status, sheet.run.status) << chd.run.out;
+    EXPECT_EQ(chd.run.status, sheet.run.status) << chd.run.out << "\n" << sheet.run.out << sheet.run.err;
     ASSERT_EQ(Names(chd.outputs), Names(sheet.outputs));
     const bool fix = std::find(switches.begin(), switches.end(), "-fix") != switches.end();
     const std::vector<ListedRow> rows = RowsOf(ListingOf(sheet.run.out));
