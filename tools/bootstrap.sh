@@ -62,8 +62,9 @@ fi
 $windows || exit 0
 
 # The codec sources of the Windows build. apt-get source needs a source
-# entry for the suite this machine runs: one is added, in a file of its own,
-# when a pinned version is not listed.
+# entry for the suite this machine runs: when a pinned version is not
+# listed, one is added in a file of its own (if it is not there yet) and the
+# lists are read again.
 cd "$(dirname "$0")/.."
 sources=build/third_party/src
 source_entry=/etc/apt/sources.list.d/sorvela-deb-src.sources
@@ -73,22 +74,22 @@ listed() {
 }
 
 add_source_entry() {
-  . /etc/os-release
-  echo "adding deb-src entries for $VERSION_CODENAME: $source_entry"
+  local suite
+  suite=$(. /etc/os-release && echo "$VERSION_CODENAME")
+  echo "adding deb-src entries for $suite: $source_entry"
   $sudo tee "$source_entry" >/dev/null <<EOF
 Types: deb-src
 URIs: http://deb.debian.org/debian
-Suites: $VERSION_CODENAME $VERSION_CODENAME-updates
+Suites: $suite $suite-updates
 Components: main
 Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
 
 Types: deb-src
 URIs: http://deb.debian.org/debian-security
-Suites: $VERSION_CODENAME-security
+Suites: $suite-security
 Components: main
 Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
 EOF
-  $sudo apt-get update -qq
 }
 
 # Unpacks PACKAGE at VERSION, Debian's patches applied, into
@@ -97,6 +98,7 @@ fetch_source() {
   local package=$1 version=$2 scratch="$sources/.fetch-$1"
   if ! listed "$package" "$version"; then
     [ -f "$source_entry" ] || add_source_entry
+    $sudo apt-get update -qq
     listed "$package" "$version" || {
       echo "$package $version is not in the archive: pin the source version of the Linux package in cmake/codec_sources.txt" >&2
       exit 1
