@@ -73,6 +73,26 @@ listed() {
   apt-cache showsrc "$1" 2>/dev/null | grep -xF "Version: $2" >/dev/null
 }
 
+# The upstream release of a Debian version: no epoch, no Debian revision.
+upstream() {
+  local version=${1#*:}
+  echo "${version%-*}"
+}
+
+# The newest version of PACKAGE that the archive serves of the upstream
+# release of VERSION: the archive keeps only the latest upload of a suite, so
+# a pinned revision that was replaced (a security update) gives way to its
+# successor of the same release, never to another release.
+served_revision() {
+  local package=$1 release best=""
+  release=$(upstream "$2")
+  for candidate in $(apt-cache showsrc "$package" 2>/dev/null | sed -n 's/^Version: //p'); do
+    [ "$(upstream "$candidate")" = "$release" ] || continue
+    if [ -z "$best" ] || dpkg --compare-versions "$candidate" gt "$best"; then best=$candidate; fi
+  done
+  echo "$best"
+}
+
 add_source_entry() {
   local suite
   suite=$(. /etc/os-release && echo "$VERSION_CODENAME")
@@ -99,10 +119,16 @@ fetch_source() {
   if ! listed "$package" "$version"; then
     [ -f "$source_entry" ] || add_source_entry
     $sudo apt-get update -qq
-    listed "$package" "$version" || {
-      echo "$package $version is not in the archive: pin the source version of the Linux package in cmake/codec_sources.txt" >&2
+  fi
+  if ! listed "$package" "$version"; then
+    local served
+    served=$(served_revision "$package" "$version")
+    [ -n "$served" ] || {
+      echo "$package $(upstream "$version") is not in the archive: pin the source version of the Linux package in cmake/codec_sources.txt" >&2
       exit 1
     }
+    echo "$package $version is no longer served: taking $served, of the same release" >&2
+    version=$served
   fi
   echo "fetching the source of $package $version"
   rm -rf "$scratch" "${sources:?}/$package"
@@ -118,5 +144,6 @@ fetch_source() {
 }
 
 while read -r package version; do
-  [ "$(cat "$sources/$package/.debian-version" 2>/dev/null)" = "$version" ] || fetch_source "$package" "$version"
+  fetched=$(cat "$sources/$package/.debian-version" 2>/dev/null || true)
+  [ -n "$fetched" ] && [ "$(upstream "$fetched")" = "$(upstream "$version")" ] || fetch_source "$package" "$version"
 done < <(sed -e '/^#/d' -e '/^$/d' cmake/codec_sources.txt)
