@@ -3,6 +3,7 @@
 // each layout gives the sheet's MPEG files, the images other tools wrote
 // list their tracks, and broken layouts are refused before any output.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cctype>
 #include <filesystem>
@@ -616,6 +617,40 @@ TEST_P(BrokenMoreImage, IsRefusedNamingTheFileBeforeAnyOutput) {
 
 INSTANTIATE_TEST_SUITE_P(Layouts, BrokenMoreImage, testing::ValuesIn(BrokenImages),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A FIFO in place of a file that a description names is refused at once
+// with what it is, as the input itself would be: opening it would wait for
+// a writer (a run that waited would be killed at the limit).
+TEST(ImageFiles, FifoInPlaceOfAFileTheImageIsReadFromIsRefusedAtOnce) {
+  SKIP_ON_WINDOWS("FIFOs are not files there");
+  const auto cloneCd = [](const ScratchDir& d) {
+    WriteText(d / "disc.ccd", CloneCdTextOf({{0, 0, 10}, {10, 10, 20}}));
+    WriteFile(d / "disc.img", Bytes(20 * 2352, 0x00));
+  };
+  const struct {
+    const char* input;
+    const char* fifo;
+    std::function<void(const ScratchDir&)> write;
+  } cases[] = {
+      {"disc.ccd", "disc.img", cloneCd},
+      {"disc.ccd", "disc.sub", cloneCd},
+      {"disc.mds", "disc.mdf", [](const ScratchDir& d) { WriteFile(d / "disc.mds", AlcoholDescriptor({SmallSession})); }},
+      {"disc.mds", "Movie.mdf",
+       [](const ScratchDir& d) { WriteFile(d / "disc.mds", AlcoholDescriptor({SmallSession}, "Movie.mdf")); }},
+  };
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    c.write(dir);
+    std::filesystem::remove(dir / c.fifo);
+    ASSERT_EQ(mkfifo((dir / c.fifo).c_str(), 0600), 0);
+    const std::vector<std::string> before = FilesIn(dir);
+    RunResult run = RunSorvela({"-cue2mpg", c.input, "out"}, dir.path(), {}, std::chrono::seconds{20});
+    EXPECT_TRUE(run.out.ends_with(std::string(c.fifo) + " is a FIFO (named pipe), which a conversion cannot read.\n\n"))
+        << c.fifo << run.out;
+    EXPECT_EQ(run.status, 1) << c.fifo;
+    EXPECT_EQ(FilesIn(dir), before) << c.fifo;
+  }
+}
 
 TEST(AlcoholImage, MissingDataFileIsReportedUnderItsName) {
   ScratchDir dir;
