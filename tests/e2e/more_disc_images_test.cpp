@@ -633,6 +633,12 @@ TEST(ImageFiles, FifoInPlaceOfAFileTheImageIsReadFromIsRefusedAtOnce) {
     std::function<void(const ScratchDir&)> write;
   } cases[] = {
       {"disc.ccd", "disc.img", cloneCd},
+      // Looked for in the other case when there is no disc.img.
+      {"disc.ccd", "disc.IMG",
+       [&](const ScratchDir& d) {
+         cloneCd(d);
+         std::filesystem::remove(d / "disc.img");
+       }},
       {"disc.ccd", "disc.sub", cloneCd},
       {"disc.mds", "disc.mdf", [](const ScratchDir& d) { WriteFile(d / "disc.mds", AlcoholDescriptor({SmallSession})); }},
       {"disc.mds", "Movie.mdf",
