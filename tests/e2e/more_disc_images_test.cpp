@@ -331,19 +331,6 @@ const std::vector<ListedLayout> HiddenPregaps{
          ListingRow(2, "00:02.20", 2352, 399840, 423360) + ListingRow(3, "00:02.30", 2352, 423360, 470400) + "\n"},
 };
 
-class FirstTrackHiddenPregap : public testing::TestWithParam<ListedLayout> {};
-
-TEST_P(FirstTrackHiddenPregap, IsRowZero) {
-  ScratchDir dir;
-  GetParam().write(dir);
-  RunResult run = ListRows(GetParam().input, dir.path());
-  EXPECT_EQ(ListingOf(run.out), GetParam().listing);
-  EXPECT_EQ(run.status, 1);
-}
-
-INSTANTIATE_TEST_SUITE_P(Readers, FirstTrackHiddenPregap, testing::ValuesIn(HiddenPregaps),
-                         [](const auto& info) { return std::string(info.param.name); });
-
 // ---- The disc's last sector, 449849 (its address 99:59:74 counts the
 // two seconds before sector 0), holds a row of one sector.
 
@@ -376,18 +363,20 @@ const std::vector<ListedLayout> LastSectorRows{
          ListingRow(1, "99:57.74", 2352, 1058044848, 1058047200) + "\n"},
 };
 
-class RowOnTheDiscsLastSector : public testing::TestWithParam<ListedLayout> {};
+class ListedImage : public testing::TestWithParam<ListedLayout> {};
 
-TEST_P(RowOnTheDiscsLastSector, IsListed) {
+TEST_P(ListedImage, ListsItsRows) {
   ScratchDir dir;
   GetParam().write(dir);
   RunResult run = ListRows(GetParam().input, dir.path());
   EXPECT_EQ(ListingOf(run.out), GetParam().listing) << run.out;
   EXPECT_TRUE(run.out.ends_with("\xFE Track 9 does not exist.\n\n")) << run.out;
+  EXPECT_EQ(run.status, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Readers, RowOnTheDiscsLastSector, testing::ValuesIn(LastSectorRows),
-                         [](const auto& info) { return std::string(info.param.name); });
+const auto LayoutName = [](const auto& info) { return std::string(info.param.name); };
+INSTANTIATE_TEST_SUITE_P(FirstTrackHiddenPregap, ListedImage, testing::ValuesIn(HiddenPregaps), LayoutName);
+INSTANTIATE_TEST_SUITE_P(RowOnTheDiscsLastSector, ListedImage, testing::ValuesIn(LastSectorRows), LayoutName);
 
 // The layout of libcdio's p1.nrg: the default cue2raw writes rows 1 to 3,
 // the first track, the second's pregap and the second track.
