@@ -83,11 +83,12 @@ const std::vector<TocCase> TocCases{
      " DATAFILE \"s.bin\" #24480\n START 00:00:02\n",
      {{"s.bin", Sectors(20, 2448)}},
      Row(0, "00:00.00", 0, 24480) + Row(1, "00:00.10", 24480, 29376) + Row(2, "00:00.12", 29376, 48960)},
-    // Frame 74 is a time's last frame.
-    {"FrameSeventyFour",
-     "CD_ROM_XA\nTRACK MODE2_RAW\n DATAFILE \"x.bin\" 00:01:74\nTRACK MODE2_RAW\n DATAFILE \"x.bin\" #350448\n",
+    // Second 59 and frame 74 are a time's last: 149 blocks, and 4499 of zeros.
+    {"LastSecondAndFrame",
+     "CD_ROM_XA\nTRACK MODE2_RAW\n DATAFILE \"x.bin\" 00:01:74\nTRACK MODE2_RAW\n ZERO MODE2_RAW 00:59:74\n START\n"
+     " DATAFILE \"x.bin\" #350448\n",
      {{"x.bin", Sectors(1000)}},
-     Row(0, "00:00.00", 0, 350448) + Row(1, "00:01.74", 350448, 2352000)},
+     Row(0, "00:00.00", 0, 350448) + Row(1, "01:01.73", 350448, 2352000)},
     // The pregap's samples end inside its second block: index 1 lies at the
     // next whole block, and the pregap row keeps both.
     {"StartAfterAPartBlockRoundsUp",
