@@ -77,6 +77,32 @@ const std::vector<TocCase> TocCases{
      " DATAFILE \"s.bin\" #24480\n START 00:00:02\n",
      {{"s.bin", Sectors(20, 2448)}},
      Row(0, "00:00.00", 0, 24480) + Row(1, "00:00.10", 24480, 29376) + Row(2, "00:00.12", 29376, 48960)},
+    // RW: the same 96 bytes, packed.
+    {"PackedSubchannelBytesWidenTheBlocksToo",
+     "CD_ROM_XA\nTRACK MODE2_RAW RW\n DATAFILE \"s.bin\" 00:00:10\nTRACK MODE2_RAW RW\n"
+     " DATAFILE \"s.bin\" #24480\n START 00:00:02\n",
+     {{"s.bin", Sectors(20, 2448)}},
+     Row(0, "00:00.00", 0, 24480) + Row(1, "00:00.10", 24480, 29376) + Row(2, "00:00.12", 29376, 48960)},
+    // Second 59 and frame 74 are a time's last: 149 blocks, and 4499 of zeros.
+    {"LastSecondAndFrame",
+     "CD_ROM_XA\nTRACK MODE2_RAW\n DATAFILE \"x.bin\" 00:01:74\nTRACK MODE2_RAW\n ZERO MODE2_RAW 00:59:74\n START\n"
+     " DATAFILE \"x.bin\" #350448\n",
+     {{"x.bin", Sectors(1000)}},
+     Row(0, "00:00.00", 0, 350448) + Row(1, "01:01.73", 350448, 2352000)},
+    // The pregap's samples end inside its second block: index 1 lies at the
+    // next whole block, and the pregap row keeps both.
+    {"StartAfterAPartBlockRoundsUp",
+     "CD_DA\nTRACK AUDIO\n FILE \"x.bin\" 0 00:04:00\nTRACK AUDIO\n FILE \"x.bin\" 00:04:00 1000\n START\n"
+     " FILE \"x.bin\" 177400 0\n",
+     {{"x.bin", Sectors(1000)}},
+     Row(0, "00:00.00", 0, 705600) + Row(1, "00:04.00", 705600, 710304) + Row(2, "00:04.02", 710304, 2352000)},
+    // A row may start on the disc's last sector, 449849 (its address
+    // 99:59:74 counts the two seconds before sector 0).
+    {"RowOnTheDiscsLastSector",
+     "CD_ROM_XA\nTRACK MODE2_RAW\n DATAFILE \"x.bin\" 00:00:08\nTRACK MODE2_RAW\n ZERO MODE2_RAW 99:57:66\n START\n"
+     " DATAFILE \"x.bin\" #18816 00:00:01\n",
+     {{"x.bin", Sectors(9)}},
+     Row(0, "00:00.00", 0, 18816) + Row(1, "99:57.74", 18816, 21168)},
     // One file per track, each pregap in a file of its own, as vcdxbuild
     // writes them: the listing names each file above its rows.
     {"FileOfEachPiece",
@@ -205,10 +231,15 @@ const std::vector<BrokenToc> BrokenTocs{
     {"NoTrack", "CD_ROM_XA\n// nothing else\n", "line 3: the file holds no TRACK"},
     {"CharacterOfNoWord", "CD_ROM_XA\n\n@\n", "line 3: the character 0x40 begins no word"},
     {"StringWithoutItsQuote", Header + " DATAFILE \"x.bin\n", "line 3: a string has no closing quote on its line"},
+    // The quote on the next line does not close it.
+    {"StringLeftOpenBeforeAnotherLine", Header + " DATAFILE \"x.bin\n DATAFILE \"x.bin\"\n" + SecondTrack,
+     "line 3: a string has no closing quote on its line"},
     {"UnknownEscape", Header + " DATAFILE \"x\\n.bin\"\n",
      "line 3: a string holds a backslash that is not \\\", \\\\ or \\ and three octal digits"},
     {"SecondsPastFiftyNine", Header + " DATAFILE \"x.bin\" 00:60:00\n",
      "line 3: the time 0:60:0 is not minutes (up to 9999), seconds (up to 59) and frames (up to 74)"},
+    {"FramesPastSeventyFour", Header + " DATAFILE \"x.bin\" 00:00:75\n",
+     "line 3: the time 0:0:75 is not minutes (up to 9999), seconds (up to 59) and frames (up to 74)"},
     {"NumberTooLarge", Header + " DATAFILE \"x.bin\" #10000000000000000\n", "line 3: a number is larger than 10^15"},
     {"TimeMissing", Header + " DATAFILE \"x.bin\" 0:0:10\n INDEX 5\n" + SecondTrack,
      "line 4: the number 5 where a time m:s:f after INDEX was expected"},
@@ -235,6 +266,10 @@ const std::vector<BrokenToc> BrokenTocs{
      "line 3: the piece of 25872 bytes from byte 23520 runs past the end of its file at 47040"},
     {"SecondStart", Header + " DATAFILE \"x.bin\" 0:0:10\n START 0:0:2\n START\n" + SecondTrack,
      "line 5: a second START, or a START after PREGAP, in track 1"},
+    {"SecondBareStart", Header + " DATAFILE \"x.bin\" 0:0:2\n START\n DATAFILE \"x.bin\" #4704 0:0:8\n START\n" + SecondTrack,
+     "line 6: a second START, or a START after PREGAP, in track 1"},
+    {"StartAfterPregap", Header + " PREGAP 0:0:2\n START\n DATAFILE \"x.bin\" 0:0:10\n" + SecondTrack,
+     "line 4: a second START, or a START after PREGAP, in track 1"},
     {"StartPastTheTrack", Header + " DATAFILE \"x.bin\" 0:0:10\n START 0:0:10\n" + SecondTrack,
      "line 4: index 1 lies at block 10 of track 1, which has 10 blocks"},
     {"IndexNotAfterTheOneBefore", Header + " DATAFILE \"x.bin\" 0:0:10\n INDEX 0:0:5\n INDEX 0:0:5\n" + SecondTrack,
