@@ -46,6 +46,11 @@ bool IsSymbol(const TocToken& token, char symbol) {
   return token.kind == TocTokenKind::Symbol && token.text[0] == symbol;
 }
 
+bool IsCatalogNumber(const TocToken& token) {
+  return token.kind == TocTokenKind::String && token.text.size() == CatalogDigits &&
+         std::all_of(token.text.begin(), token.text.end(), IsAsciiDigit);
+}
+
 std::string Described(const TocToken& token) {
   switch (token.kind) {
     case TocTokenKind::Word: return "the word " + token.text;
@@ -138,11 +143,6 @@ std::vector<TocTrack> TocParser::Parse() {
                                                : "INDEX or TRACK");
   if (tracks.empty()) Fail(token_.line, "the file holds no TRACK");
   return tracks;
-}
-
-bool IsCatalogNumber(const TocToken& token) {
-  return token.kind == TocTokenKind::String && token.text.size() == CatalogDigits &&
-         std::all_of(token.text.begin(), token.text.end(), IsAsciiDigit);
 }
 
 // The line of a catalog number that is missing, not in quotes or not 13
