@@ -35,6 +35,7 @@ TEST(ReadsAsTocText, TellsByTheFirstLineOnlyOneFormatHolds) {
       {"TRACK MODE0\nTRACK 1 AUDIO\n", false},
       {"TRACK 1:2:3\nTRACK MODE1\n", true},
       {"  // comment\n", true},
+      {"/ one slash\n/\n", false},
       {"REM x // y\n", false},
       {"REM\n//\n", true},
       {"TITLE \"//\"\n", false},
