@@ -221,6 +221,8 @@ const struct {
     {"CATALOG // the number is missing\n", "line 1: CATALOG without its number, 13 digits in quotes"},
     {"CATALOG 123456789012\n", "line 1: the catalog number 123456789012 is not 13 digits in quotes"},
     {"CATALOG 12345678901234\n", "line 1: the catalog number 12345678901234 is not 13 digits in quotes"},
+    {"CATALOG 123456789012 CD_ROM_XA // the number\n",
+     "line 1: the catalog number 123456789012 is not 13 digits in quotes"},
     {"CATALOG 0000000000000\n", "line 1: the catalog number 0000000000000 is not 13 digits in quotes"},
     {"CATALOG \"123456789012\"\n", "line 1: the catalog number \"123456789012\" is not 13 digits in quotes"},
     {"CATALOG \"12345678901234\"\n", "line 1: the catalog number \"12345678901234\" is not 13 digits in quotes"},
