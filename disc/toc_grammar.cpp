@@ -15,7 +15,7 @@ namespace {
 constexpr std::size_t MaxTracks = 99;
 constexpr std::size_t MaxIndexMarks = 98;
 constexpr std::int64_t BytesPerSample = 4;  // 16-bit stereo
-constexpr std::size_t CatalogDigits = 13;
+constexpr int CatalogDigits = 13;
 
 struct TocMode {
   const char* name;
@@ -47,7 +47,7 @@ bool IsSymbol(const TocToken& token, char symbol) {
 }
 
 bool IsCatalogNumber(const TocToken& token) {
-  return token.kind == TocTokenKind::String && token.text.size() == CatalogDigits &&
+  return token.kind == TocTokenKind::String && token.text.size() == std::size_t{CatalogDigits} &&
          std::all_of(token.text.begin(), token.text.end(), IsAsciiDigit);
 }
 
@@ -153,10 +153,10 @@ void TocParser::ParseCatalog() {
   token_ = lexer_.Next();
   if (IsCatalogNumber(token_)) return Advance();
   if (token_.kind == TocTokenKind::End || token_.line != line)
-    Fail(line, "CATALOG without its number, %zu digits in quotes", CatalogDigits);
+    Fail(line, "CATALOG without its number, %d digits in quotes", CatalogDigits);
   const std::string written =
       token_.kind == TocTokenKind::String ? '"' + token_.text + '"' : std::string(lexer_.WordAt(token_.offset));
-  Fail(line, "the catalog number %.40s is not %zu digits in quotes", written.c_str(), CatalogDigits);
+  Fail(line, "the catalog number %.40s is not %d digits in quotes", written.c_str(), CatalogDigits);
 }
 
 // CD-TEXT says nothing about where the data lies: the block is passed over,
