@@ -261,8 +261,8 @@ TEST(SampleDiscToc, TocFilesWrittenByVcdxbuildGiveTheMpegFilesOfTheirCueTwin) {
 }
 
 // The entry point splits the PAL movie into two rows, as the twin's INDEX 02
-// line does. The sheet's row stops a sector before the next row, so its
-// first part lacks the pack of that sector; the TOC file's row holds it.
+// line does. In both the first part runs up to the entry, so the parts hold
+// every pack of the movie and the TOC file gives the sheet's files.
 TEST(SampleDiscToc, EntryPointsOfVcdxbuildBecomeIndexRows) {
   if (!Installed("vcdxbuild")) GTEST_SKIP() << "vcdimager is not installed";
   ScratchDir dir;
@@ -271,13 +271,8 @@ TEST(SampleDiscToc, EntryPointsOfVcdxbuildBecomeIndexRows) {
   ASSERT_EQ(twin.outputs.size(), 5u);
   for (const char* toc : {"raw.toc", "mix.toc"}) {
     const Conversion conversion = Convert({"-cue2mpg", "-fix", toc}, dir, toc + std::string(".out"));
-    ASSERT_EQ(conversion.outputs.size(), 5u) << conversion.run.out;
-    for (std::size_t i = 0; i < 5; ++i) {
-      const Bytes& sheetFile = twin.outputs[i].second;
-      const Bytes& tocFile = conversion.outputs[i].second;
-      EXPECT_EQ(tocFile.size(), sheetFile.size() + (i == 1 ? 2324 : 0)) << toc << " " << twin.outputs[i].first;
-      EXPECT_EQ(Slice(tocFile, 0, sheetFile.size()), sheetFile) << toc << " " << twin.outputs[i].first;
-    }
+    EXPECT_EQ(conversion.run.status, 0) << conversion.run.out;
+    EXPECT_EQ(conversion.outputs, twin.outputs) << toc;
     if (Installed("cdrdao")) {
       EXPECT_EQ(RowsOfShowToc(dir, toc), RowsOfListing(ListingOf(conversion.run.out))) << toc;
     }
