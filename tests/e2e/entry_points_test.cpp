@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <sstream>
 
+#include "tests/support/authored_discs.h"
 #include "tests/support/disc_runs.h"
 #include "tests/support/expected.h"
 #include "tests/support/fixtures.h"
@@ -99,6 +101,8 @@ const std::vector<EntrySheet> EntrySheets{
      true},
 };
 
+std::string Text(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
 std::string CueTime(int sector) {
   char time[16];
   std::snprintf(time, sizeof time, "%02d:%02d.%02d", sector / 4500, sector / 75 % 60, sector % 75);
@@ -187,5 +191,97 @@ TEST(EntryPointSheet, TrackOptionWritesTheChapterWhole) {
   EXPECT_EQ(run.status, 0) << run.out;
   EXPECT_SAME_BYTES(ReadFile(dir / "chapter.mpg"), RowPart(sheet.files[0].Stream(), sheet.rows[2], Pack));
 }
+
+// ---- Chapters of discs authored with vcdxbuild.
+
+#define SKIP_WITHOUT_AUTHORING_TOOLS() \
+  if (!CanAuthorDiscs()) GTEST_SKIP() << "ffmpeg or vcdxbuild (vcdimager) is not installed"
+
+struct SheetRow {
+  int track, index;
+};
+
+// The rows of a one-file sheet: the track and index of each INDEX line.
+std::vector<SheetRow> RowsOfSheet(const std::string& sheet) {
+  std::vector<SheetRow> rows;
+  std::istringstream words(sheet);
+  int track = 0;
+  for (std::string word; words >> word;) {
+    if (word == "TRACK") words >> track;
+    int index;
+    if (word == "INDEX" && words >> index) rows.push_back({track, index});
+  }
+  return rows;
+}
+
+std::string MovieFile(const std::string& folder, std::size_t row) {
+  char name[32];
+  std::snprintf(name, sizeof name, "/movie%02zu.mpg", row);
+  return folder + name;
+}
+
+class AuthoredChapters : public testing::TestWithParam<AuthoredKind> {};
+
+// The rows of one track but its pregap, joined: the movie's chapters.
+Bytes JoinedChapters(const std::vector<SheetRow>& rows, int track, const std::string& folder) {
+  Bytes joined;
+  for (std::size_t r = 0; r < rows.size(); ++r)
+    if (rows[r].track == track && rows[r].index >= 1) joined = Concat({joined, ReadFile(MovieFile(folder, r))});
+  return joined;
+}
+
+// `joined` is `movie` followed by the empty payloads that pad its track.
+void ExpectMovieThenPadding(const Bytes& joined, const Bytes& movie, const std::string& what) {
+  EXPECT_SAME_BYTES(Slice(joined, 0, movie.size()), movie) << what;
+  const std::size_t padding = joined.size() - std::min(joined.size(), movie.size());
+  EXPECT_SAME_BYTES(Slice(joined, movie.size(), padding), Bytes(padding, 0)) << what;
+}
+
+// cue2mpg writes a file per row, so a movie with entry points comes out as
+// its chapters, each up to the next. Joined, the chapters of the disc
+// written by vcdxbuild as a TOC file (whose rows run up to the next) are
+// vcdxrip's movie followed by the empty payloads that pad its track, and so
+// are those of its sheet: each of its rows is the TOC file's, but for the
+// last row of a track before the next, which ends a sector before that
+// track as sheets' rows always have. On a Video CD that sector is an empty
+// one of the track's rear margin; a Super Video CD's movie tracks have no
+// margin and the sector holds the movie's last pack.
+TEST_P(AuthoredChapters, JoinToTheRippedMovieAndEqualTheRowsOfTheTocImage) {
+  SKIP_WITHOUT_AUTHORING_TOOLS();
+  ScratchDir dir;
+  const AuthoredDisc disc = AuthorDisc(GetParam(), dir.path());
+  ASSERT_TRUE(RunTool("vcdxbuild -i cdrdao --cdrdao-file=chapters disc.xml", dir.path()));
+  for (const char* folder : {"rip", "sheet", "toc"}) std::filesystem::create_directory(dir / folder);
+  ASSERT_TRUE(RunTool("vcdxrip --nosegments --nofiles -c ../disc.cue", dir / "rip"));
+  const RunResult sheetRun = RunSorvela({"-cue2mpg", "../disc.cue", "movie"}, dir / "sheet");
+  ASSERT_EQ(sheetRun.status, 0) << sheetRun.out;
+  const RunResult tocRun = RunSorvela({"-cue2mpg", "../chapters.toc", "movie"}, dir / "toc");
+  ASSERT_EQ(tocRun.status, 0) << tocRun.out;
+
+  const bool margins = GetParam() != AuthoredKind::SuperVideoCd;
+  const std::vector<SheetRow> rows = RowsOfSheet(Text(ReadFile(disc.sheet)));
+  const auto entries = std::count_if(rows.begin(), rows.end(), [](const SheetRow& row) { return row.index >= 2; });
+  EXPECT_EQ(entries, GetParam() == AuthoredKind::VideoCd2 ? 3 : 2);
+  const int lastTrack = rows.back().track;
+  for (int track = 2; track <= lastTrack; ++track) {
+    char ripped[32];
+    std::snprintf(ripped, sizeof ripped, "rip/avseq%02d.mpg", track - 1);
+    const Bytes movie = ReadFile(dir / ripped);
+    const std::string what = "track " + std::to_string(track);
+    ExpectMovieThenPadding(JoinedChapters(rows, track, dir / "toc"), movie, what + " of the TOC file");
+    if (margins || track == lastTrack) ExpectMovieThenPadding(JoinedChapters(rows, track, dir / "sheet"), movie, what);
+  }
+  for (std::size_t r = 1; r < rows.size(); ++r) {
+    const Bytes sheetFile = ReadFile(MovieFile(dir / "sheet", r));
+    const Bytes tocFile = ReadFile(MovieFile(dir / "toc", r));
+    const bool beforeNextTrack = r + 1 < rows.size() && rows[r + 1].track != rows[r].track && rows[r].index >= 1;
+    EXPECT_EQ(tocFile.size(), sheetFile.size() + (beforeNextTrack ? Pack : 0)) << "row " << r;
+    EXPECT_SAME_BYTES(Slice(tocFile, 0, sheetFile.size()), sheetFile) << "row " << r;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Discs, AuthoredChapters,
+                         testing::Values(AuthoredKind::VideoCd2, AuthoredKind::SuperVideoCd, AuthoredKind::VideoCd11),
+                         [](const auto& info) { return std::string(AuthoredKindName(info.param)); });
 
 }  // namespace

@@ -238,8 +238,6 @@ TEST(AuthoredDisc, VideoCd11HoldsNoItems) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Discs, AuthoredDiscs, testing::Values(AuthoredKind::VideoCd2, AuthoredKind::SuperVideoCd),
-                         [](const auto& info) {
-                           return info.param == AuthoredKind::VideoCd2 ? "VideoCd2" : "SuperVideoCd";
-                         });
+                         [](const auto& info) { return std::string(AuthoredKindName(info.param)); });
 
 }  // namespace

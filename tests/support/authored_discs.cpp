@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -42,10 +45,18 @@ void MakeStill(const std::string& dir, const std::string& name, const char* targ
   WriteFile(dir + "/" + name, stream);
 }
 
-std::string Movies(const char* firstEntry, const char* secondEntry) {
-  return std::string("<sequence-items>\n<sequence-item src=\"movie1.mpg\" id=\"seq-1\"><entry id=\"e1\">") +
-         firstEntry + "</entry></sequence-item>\n<sequence-item src=\"movie2.mpg\" id=\"seq-2\"><entry id=\"e2\">" +
-         secondEntry + "</entry></sequence-item>\n</sequence-items>\n";
+// The two movies, each with entry points at `firstEntries` and
+// `secondEntries` (seconds into it) besides its start.
+std::string Movies(const std::vector<const char*>& firstEntries, const std::vector<const char*>& secondEntries) {
+  std::string xml = "<sequence-items>\n";
+  int entry = 0;
+  for (const auto* entries : {&firstEntries, &secondEntries}) {
+    const std::string number = std::to_string(entries == &firstEntries ? 1 : 2);
+    xml += "<sequence-item src=\"movie" + number + ".mpg\" id=\"seq-" + number + "\">";
+    for (const char* time : *entries) xml += "<entry id=\"e" + std::to_string(++entry) + "\">" + time + "</entry>";
+    xml += "</sequence-item>\n";
+  }
+  return xml + "</sequence-items>\n";
 }
 
 std::string Segments(const std::vector<AuthoredItem>& items) {
@@ -57,8 +68,29 @@ std::string Segments(const std::vector<AuthoredItem>& items) {
 
 }  // namespace
 
-bool RunTool(const std::string& command, const std::string& dir) {
-  return std::system(("cd '" + dir + "' && timeout 120 " + command + " >/dev/null 2>&1").c_str()) == 0;
+testing::AssertionResult RunTool(const std::string& command, const std::string& dir) {
+  const std::string line = "cd '" + dir + "' && timeout " + std::to_string(ToolLimit.count()) + " " + command +
+                           " </dev/null 2>&1";
+  std::FILE* pipe = popen(line.c_str(), "r");
+  if (pipe == nullptr) return testing::AssertionFailure() << "cannot start " << command;
+  std::string output;
+  char chunk[4096];
+  for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) output.append(chunk, got);
+  const int status = pclose(pipe);
+  if (status == 0) return testing::AssertionSuccess();
+  return testing::AssertionFailure() << command << " in " << dir << " ended with status "
+                                     << (WIFEXITED(status) ? WEXITSTATUS(status) : -1)
+                                     << (WIFEXITED(status) && WEXITSTATUS(status) == 124 ? " (past its time limit)" : "")
+                                     << ", saying:\n" << output;
+}
+
+const char* AuthoredKindName(AuthoredKind kind) {
+  switch (kind) {
+    case AuthoredKind::VideoCd2: return "VideoCd2";
+    case AuthoredKind::SuperVideoCd: return "SuperVideoCd";
+    case AuthoredKind::VideoCd11: return "VideoCd11";
+  }
+  return "?";
 }
 
 bool CanAuthorDiscs() {
@@ -70,7 +102,9 @@ AuthoredDisc AuthorDisc(AuthoredKind kind, const std::string& dir) {
   const bool super = kind == AuthoredKind::SuperVideoCd;
   const char* target = super ? "pal-svcd" : "pal-vcd";
   const char* size = super ? "480x576" : "352x288";
-  EXPECT_TRUE(RunTool(Clip("movie1.mpg", target, size, "1", true), dir));
+  // The Video CD 2.0's first movie is long enough for two chapters after
+  // its first.
+  EXPECT_TRUE(RunTool(Clip("movie1.mpg", target, size, kind == AuthoredKind::VideoCd2 ? "2" : "1", true), dir));
   EXPECT_TRUE(RunTool(Clip("movie2.mpg", target, size, "1", true), dir));
   std::string xml = Header;
   if (kind == AuthoredKind::VideoCd2) {
@@ -89,7 +123,9 @@ AuthoredDisc AuthorDisc(AuthoredKind kind, const std::string& dir) {
   }
   xml += Info;
   if (!disc.items.empty()) xml += Segments(disc.items);
-  xml += Movies("0.5", "0.5") + "</videocd>\n";
+  const std::vector<const char*> firstEntries =
+      kind == AuthoredKind::VideoCd2 ? std::vector<const char*>{"0.5", "1.2"} : std::vector<const char*>{"0.5"};
+  xml += Movies(firstEntries, {"0.5"}) + "</videocd>\n";
   WriteText(dir + "/disc.xml", xml);
   EXPECT_TRUE(RunTool("vcdxbuild -c disc.cue -b disc.bin disc.xml", dir));
   return disc;

@@ -3,12 +3,21 @@
 // movie tracks with entry points.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "tests/support/fixtures.h"
 
 enum class AuthoredKind { VideoCd2, SuperVideoCd, VideoCd11 };
+
+// "VideoCd2", "SuperVideoCd", "VideoCd11": the kind in test names and
+// messages.
+const char* AuthoredKindName(AuthoredKind kind);
+inline void PrintTo(AuthoredKind kind, std::ostream* out) { *out << AuthoredKindName(kind); }
 
 // A segment play item as authored: the clip's file and its first segment.
 struct AuthoredItem {
@@ -26,12 +35,20 @@ bool CanAuthorDiscs();
 
 // Makes the clips and the disc in `dir`:
 // - VideoCd2: item 1 a 163-sector motion clip (segments 1 and 2), item 3 a
-//   still, item 4 a high-resolution still; two movies, each with an entry
-//   point besides its start.
-// - SuperVideoCd: item 1 a still, item 2 a motion clip; two movies.
-// - VideoCd11: two movies with an entry point each besides the start; no items.
+//   still, item 4 a high-resolution still; two movies, the first of 2 s
+//   with two entry points besides its start (INDEX 02 and 03 lines of the
+//   sheet), the second of 1 s with one.
+// - SuperVideoCd: item 1 a still, item 2 a motion clip; two movies of 1 s
+//   with an entry point each besides the start.
+// - VideoCd11: two movies of 1 s with an entry point each besides the start;
+//   no items.
 // Fails the test when a tool fails.
 AuthoredDisc AuthorDisc(AuthoredKind kind, const std::string& dir);
 
-// Runs `command` in `dir` under a time limit; true when it succeeded.
-bool RunTool(const std::string& command, const std::string& dir);
+// No tool run of the tests comes near this, even on a machine busy with
+// other work; a tool still running then is stopped.
+inline constexpr std::chrono::seconds ToolLimit{120};
+
+// Runs `command` in `dir`, without standard input, under ToolLimit. On
+// failure the result says which command ended how, and what it printed.
+testing::AssertionResult RunTool(const std::string& command, const std::string& dir);

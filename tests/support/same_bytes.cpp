@@ -20,8 +20,8 @@ testing::AssertionResult SameBytes(const char* actualText, const char* expectedT
   const auto offset = static_cast<std::size_t>(at - actual.begin());
   testing::AssertionResult failure = testing::AssertionFailure();
   failure << actualText << " (" << actual.size() << " bytes) and " << expectedText << " (" << expected.size()
-          << " bytes) differ from byte " << offset << " (sector " << offset / 2352 << " of 2352 bytes, pack "
-          << offset / 2324 << " of 2324): ";
+          << " bytes) differ from byte " << offset << " (in 2352-byte sector " << offset / 2352 << ", 2324-byte pack "
+          << offset / 2324 << "): ";
   if (at == actual.end())
     failure << "the first ends there";
   else if (expectedAt == expected.end())
