@@ -194,9 +194,6 @@ TEST(EntryPointSheet, TrackOptionWritesTheChapterWhole) {
 
 // ---- Chapters of discs authored with vcdxbuild.
 
-#define SKIP_WITHOUT_AUTHORING_TOOLS() \
-  if (!CanAuthorDiscs()) GTEST_SKIP() << "ffmpeg or vcdxbuild (vcdimager) is not installed"
-
 struct SheetRow {
   int track, index;
 };
@@ -249,7 +246,8 @@ void ExpectMovieThenPadding(const Bytes& joined, const Bytes& movie, const std::
 TEST_P(AuthoredChapters, JoinToTheRippedMovieAndEqualTheRowsOfTheTocImage) {
   SKIP_WITHOUT_AUTHORING_TOOLS();
   ScratchDir dir;
-  const AuthoredDisc disc = AuthorDisc(GetParam(), dir.path());
+  AuthoredDisc disc;
+  ASSERT_NO_FATAL_FAILURE(AuthorDisc(GetParam(), dir.path(), disc));
   ASSERT_TRUE(RunTool("vcdxbuild -i cdrdao --cdrdao-file=chapters disc.xml", dir.path()));
   for (const char* folder : {"rip", "sheet", "toc"}) std::filesystem::create_directory(dir / folder);
   ASSERT_TRUE(RunTool("vcdxrip --nosegments --nofiles -c ../disc.cue", dir / "rip"));

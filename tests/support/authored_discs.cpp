@@ -2,11 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 
 namespace {
 
@@ -68,22 +64,6 @@ std::string Segments(const std::vector<AuthoredItem>& items) {
 
 }  // namespace
 
-testing::AssertionResult RunTool(const std::string& command, const std::string& dir) {
-  const std::string line = "cd '" + dir + "' && timeout " + std::to_string(ToolLimit.count()) + " " + command +
-                           " </dev/null 2>&1";
-  std::FILE* pipe = popen(line.c_str(), "r");
-  if (pipe == nullptr) return testing::AssertionFailure() << "cannot start " << command;
-  std::string output;
-  char chunk[4096];
-  for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) output.append(chunk, got);
-  const int status = pclose(pipe);
-  if (status == 0) return testing::AssertionSuccess();
-  return testing::AssertionFailure() << command << " in " << dir << " ended with status "
-                                     << (WIFEXITED(status) ? WEXITSTATUS(status) : -1)
-                                     << (WIFEXITED(status) && WEXITSTATUS(status) == 124 ? " (past its time limit)" : "")
-                                     << ", saying:\n" << output;
-}
-
 const char* AuthoredKindName(AuthoredKind kind) {
   switch (kind) {
     case AuthoredKind::VideoCd2: return "VideoCd2";
@@ -93,29 +73,27 @@ const char* AuthoredKindName(AuthoredKind kind) {
   return "?";
 }
 
-bool CanAuthorDiscs() {
-  return std::system("command -v ffmpeg >/dev/null 2>&1 && command -v vcdxbuild >/dev/null 2>&1") == 0;
-}
+bool CanAuthorDiscs() { return Installed("ffmpeg") && Installed("vcdxbuild"); }
 
-AuthoredDisc AuthorDisc(AuthoredKind kind, const std::string& dir) {
-  AuthoredDisc disc{dir + "/disc.cue", {}};
+void AuthorDisc(AuthoredKind kind, const std::string& dir, AuthoredDisc& disc) {
+  disc = {dir + "/disc.cue", {}};
   const bool super = kind == AuthoredKind::SuperVideoCd;
   const char* target = super ? "pal-svcd" : "pal-vcd";
   const char* size = super ? "480x576" : "352x288";
   // The Video CD 2.0's first movie is long enough for two chapters after
   // its first.
-  EXPECT_TRUE(RunTool(Clip("movie1.mpg", target, size, kind == AuthoredKind::VideoCd2 ? "2" : "1", true), dir));
-  EXPECT_TRUE(RunTool(Clip("movie2.mpg", target, size, "1", true), dir));
+  ASSERT_TRUE(RunTool(Clip("movie1.mpg", target, size, kind == AuthoredKind::VideoCd2 ? "2" : "1", true), dir));
+  ASSERT_TRUE(RunTool(Clip("movie2.mpg", target, size, "1", true), dir));
   std::string xml = Header;
   if (kind == AuthoredKind::VideoCd2) {
-    EXPECT_TRUE(RunTool(Clip("motion.mpg", target, size, "2.2", true), dir));
-    MakeStill(dir, "still.mpg", target, size, 0xE1);
-    MakeStill(dir, "hires.mpg", target, "704x576", 0xE2);
+    ASSERT_TRUE(RunTool(Clip("motion.mpg", target, size, "2.2", true), dir));
+    ASSERT_NO_FATAL_FAILURE(MakeStill(dir, "still.mpg", target, size, 0xE1));
+    ASSERT_NO_FATAL_FAILURE(MakeStill(dir, "hires.mpg", target, "704x576", 0xE2));
     disc.items = {{"motion.mpg", 1}, {"still.mpg", 3}, {"hires.mpg", 4}};
     xml += "<videocd xmlns=\"http://www.gnu.org/software/vcdimager/1.0/\" class=\"vcd\" version=\"2.0\">\n";
   } else if (super) {
-    EXPECT_TRUE(RunTool(Clip("motion.mpg", target, size, "1", true), dir));
-    MakeStill(dir, "still.mpg", target, size, 0xE1);
+    ASSERT_TRUE(RunTool(Clip("motion.mpg", target, size, "1", true), dir));
+    ASSERT_NO_FATAL_FAILURE(MakeStill(dir, "still.mpg", target, size, 0xE1));
     disc.items = {{"still.mpg", 1}, {"motion.mpg", 2}};
     xml += "<videocd xmlns=\"http://www.gnu.org/software/vcdimager/1.0/\" class=\"svcd\" version=\"1.0\">\n";
   } else {
@@ -127,6 +105,5 @@ AuthoredDisc AuthorDisc(AuthoredKind kind, const std::string& dir) {
       kind == AuthoredKind::VideoCd2 ? std::vector<const char*>{"0.5", "1.2"} : std::vector<const char*>{"0.5"};
   xml += Movies(firstEntries, {"0.5"}) + "</videocd>\n";
   WriteText(dir + "/disc.xml", xml);
-  EXPECT_TRUE(RunTool("vcdxbuild -c disc.cue -b disc.bin disc.xml", dir));
-  return disc;
+  ASSERT_TRUE(RunTool("vcdxbuild -c disc.cue -b disc.bin disc.xml", dir));
 }

@@ -3,13 +3,11 @@
 // movie tracks with entry points.
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include <chrono>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "tests/support/external_tools.h"
 #include "tests/support/fixtures.h"
 
 enum class AuthoredKind { VideoCd2, SuperVideoCd, VideoCd11 };
@@ -33,6 +31,9 @@ struct AuthoredDisc {
 // True when ffmpeg and vcdxbuild are installed.
 bool CanAuthorDiscs();
 
+#define SKIP_WITHOUT_AUTHORING_TOOLS() \
+  if (!CanAuthorDiscs()) GTEST_SKIP() << "ffmpeg or vcdxbuild (vcdimager) is not installed"
+
 // Makes the clips and the disc in `dir`:
 // - VideoCd2: item 1 a 163-sector motion clip (segments 1 and 2), item 3 a
 //   still, item 4 a high-resolution still; two movies, the first of 2 s
@@ -42,13 +43,6 @@ bool CanAuthorDiscs();
 //   with an entry point each besides the start.
 // - VideoCd11: two movies of 1 s with an entry point each besides the start;
 //   no items.
-// Fails the test when a tool fails.
-AuthoredDisc AuthorDisc(AuthoredKind kind, const std::string& dir);
-
-// No tool run of the tests comes near this, even on a machine busy with
-// other work; a tool still running then is stopped.
-inline constexpr std::chrono::seconds ToolLimit{120};
-
-// Runs `command` in `dir`, without standard input, under ToolLimit. On
-// failure the result says which command ended how, and what it printed.
-testing::AssertionResult RunTool(const std::string& command, const std::string& dir);
+// Fails the test, and stops at once, when a tool fails: callers wrap it in
+// ASSERT_NO_FATAL_FAILURE.
+void AuthorDisc(AuthoredKind kind, const std::string& dir, AuthoredDisc& disc);
