@@ -86,6 +86,20 @@ const std::vector<EntrySheet> EntrySheets{
      "  TRACK 02 MODE2/2352\n    INDEX 00 00:00:08\nFILE \"t2.bin\" BINARY\n    INDEX 01 00:00:00\n"
      "    INDEX 02 00:00:03\n",
      {{0, 0, 4}, {0, 4, 7}, {0, 8, 12}, {1, 0, 3}, {1, 3, 8}}},
+    // A track that goes on in the next file with an entry point: its row in
+    // the file before runs to that file's end.
+    {"EntryPointAtTheStartOfTheNextFile",
+     {{"t1.bin", 9, 0}, {"t2.bin", 6, 100}},
+     "FILE \"t1.bin\" BINARY\n  TRACK 01 MODE2/2352\n    INDEX 01 00:00:00\n  TRACK 02 MODE2/2352\n"
+     "    INDEX 01 00:00:04\nFILE \"t2.bin\" BINARY\n    INDEX 02 00:00:00\n    INDEX 03 00:00:03\n",
+     {{0, 0, 3}, {0, 4, 9}, {1, 0, 3}, {1, 3, 6}}},
+    // An entry point at 00:00:00 right after its row's start: the row is
+    // empty and ends at the image's start, no end past the image.
+    {"EntryPointAtTheImageStart",
+     {{"a.bin", 8, 0}},
+     "FILE \"a.bin\" BINARY\n  TRACK 01 MODE2/2352\n    INDEX 01 00:00:00\n    INDEX 02 00:00:00\n"
+     "  TRACK 02 MODE2/2352\n    INDEX 01 00:00:04\n",
+     {{0, 0, 0}, {0, 0, 3}, {0, 4, 8}}},
     // An entry point at the image's end: its row ends there, which is within
     // the image.
     {"EntryPointAtTheImageEnd",
