@@ -207,7 +207,8 @@ TEST(TocFile, SheetsBeginningWithItsWordsAreReadAsSheets) {
 const std::string TocTracks = "TRACK MODE2_RAW\n DATAFILE \"x.bin\" 0:0:10\nTRACK MODE2_RAW\n DATAFILE \"x.bin\" #23520\n";
 const std::string TocRows = Row(0, "00:00.00", 0, 23520) + Row(1, "00:00.10", 23520, 47040);
 const std::string SheetTracks = "FILE \"x.bin\" BINARY\nTRACK 01 MODE2/2352\nINDEX 01 00:00:00\nINDEX 02 00:00:05\n";
-const std::string SheetRows = Row(0, "00:00.00", 0, 9408) + Row(1, "00:00.05", 11760, 47040);
+// The INDEX 02 line is an entry point: the row before it runs up to it.
+const std::string SheetRows = Row(0, "00:00.00", 0, 11760) + Row(1, "00:00.05", 11760, 47040);
 
 // What a run of -cue2mpg -track9 prints when it lists `rows`, or when the
 // file is refused with "Error in `problem`.".
