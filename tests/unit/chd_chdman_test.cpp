@@ -4,20 +4,16 @@
 // back the disc's BIN through the decoded hunks.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "disc/chd_codecs.h"
 #include "disc/chd_container.h"
 #include "disc/chd_format.h"
-#include "tests/support/authored_discs.h"
+#include "tests/support/external_tools.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/unit/chd_test_files.h"
 
 namespace {
 
 constexpr std::size_t SectorBytes = 2352;
-
-bool HaveChdman() { return std::system("command -v chdman >/dev/null 2>&1") == 0; }
 
 Bytes Sectors(const Bytes& bin, std::size_t first, std::size_t count) {
   return Slice(bin, first * SectorBytes, count * SectorBytes);
@@ -100,7 +96,7 @@ void ExpectCutHunkRefused(const ChdFile& chd, const std::string& path) {
 }
 
 TEST(ChdFromChdman, EveryCodecListAndHunkSizeGivesTheBinBack) {
-  if (!HaveChdman()) GTEST_SKIP() << "chdman is not installed";
+  if (!Installed("chdman")) GTEST_SKIP() << "chdman is not installed";
   const ScratchDir dir;
   const SmallDisc disc = WriteSmallDisc(dir);
   for (const MadeChd& made : Made) {
@@ -132,7 +128,7 @@ TEST(ChdFromChdman, EveryCodecListAndHunkSizeGivesTheBinBack) {
 // A child CHD names its parent by SHA-1 and is refused before anything of
 // it is read.
 TEST(ChdFromChdman, ChildIsRefusedNamingItsParent) {
-  if (!HaveChdman()) GTEST_SKIP() << "chdman is not installed";
+  if (!Installed("chdman")) GTEST_SKIP() << "chdman is not installed";
   const ScratchDir dir;
   WriteSmallDisc(dir);
   ASSERT_TRUE(RunTool("chdman createcd -i small.cue -o parent.chd", dir.path()));
