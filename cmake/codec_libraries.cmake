@@ -41,11 +41,15 @@ function(sorvela_static_codec package library)
     file(STRINGS "${source}/.debian-version" fetched LIMIT_COUNT 1)
   endif()
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${source}/.debian-version")
-  if(NOT version OR NOT fetched STREQUAL version)
+  # The upstream release must be the pinned one; the Debian revision may be
+  # a later upload of it, when the archive no longer serves the pinned one.
+  string(REGEX REPLACE "-[^-]*$" "" release "${version}")
+  string(REGEX REPLACE "-[^-]*$" "" fetched_release "${fetched}")
+  if(NOT version OR NOT fetched_release STREQUAL release)
     message(FATAL_ERROR "${source} does not hold ${package} ${version} (it holds '${fetched}'): "
       "run tools/bootstrap.sh --windows")
   endif()
-  set(prefix "${CMAKE_BINARY_DIR}/third_party/${package}-${version}")
+  set(prefix "${CMAKE_BINARY_DIR}/third_party/${package}-${fetched}")
   set(toolchain)
   if(CMAKE_TOOLCHAIN_FILE)
     set(toolchain "-DCMAKE_TOOLCHAIN_FILE=${CMAKE_TOOLCHAIN_FILE}")

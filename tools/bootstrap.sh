@@ -62,8 +62,9 @@ fi
 $windows || exit 0
 
 # The codec sources of the Windows build. apt-get source needs a source
-# entry for the suite this machine runs: one is added, in a file of its own,
-# when a pinned version is not listed.
+# entry for the suite this machine runs: when a pinned version is not
+# listed, one is added in a file of its own (if it is not there yet) and the
+# lists are read again.
 cd "$(dirname "$0")/.."
 sources=build/third_party/src
 source_entry=/etc/apt/sources.list.d/sorvela-deb-src.sources
@@ -72,23 +73,43 @@ listed() {
   apt-cache showsrc "$1" 2>/dev/null | grep -xF "Version: $2" >/dev/null
 }
 
+# The upstream release of a Debian version: no epoch, no Debian revision.
+upstream() {
+  local version=${1#*:}
+  echo "${version%-*}"
+}
+
+# The newest version of PACKAGE that the archive serves of the upstream
+# release of VERSION: the archive keeps only the latest upload of a suite, so
+# a pinned revision that was replaced (a security update) gives way to its
+# successor of the same release, never to another release.
+served_revision() {
+  local package=$1 release best=""
+  release=$(upstream "$2")
+  for candidate in $(apt-cache showsrc "$package" 2>/dev/null | sed -n 's/^Version: //p'); do
+    [ "$(upstream "$candidate")" = "$release" ] || continue
+    if [ -z "$best" ] || dpkg --compare-versions "$candidate" gt "$best"; then best=$candidate; fi
+  done
+  echo "$best"
+}
+
 add_source_entry() {
-  . /etc/os-release
-  echo "adding deb-src entries for $VERSION_CODENAME: $source_entry"
+  local suite
+  suite=$(. /etc/os-release && echo "$VERSION_CODENAME")
+  echo "adding deb-src entries for $suite: $source_entry"
   $sudo tee "$source_entry" >/dev/null <<EOF
 Types: deb-src
 URIs: http://deb.debian.org/debian
-Suites: $VERSION_CODENAME $VERSION_CODENAME-updates
+Suites: $suite $suite-updates
 Components: main
 Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
 
 Types: deb-src
 URIs: http://deb.debian.org/debian-security
-Suites: $VERSION_CODENAME-security
+Suites: $suite-security
 Components: main
 Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
 EOF
-  $sudo apt-get update -qq
 }
 
 # Unpacks PACKAGE at VERSION, Debian's patches applied, into
@@ -97,10 +118,17 @@ fetch_source() {
   local package=$1 version=$2 scratch="$sources/.fetch-$1"
   if ! listed "$package" "$version"; then
     [ -f "$source_entry" ] || add_source_entry
-    listed "$package" "$version" || {
-      echo "$package $version is not in the archive: pin the source version of the Linux package in cmake/codec_sources.txt" >&2
+    $sudo apt-get update -qq
+  fi
+  if ! listed "$package" "$version"; then
+    local served
+    served=$(served_revision "$package" "$version")
+    [ -n "$served" ] || {
+      echo "$package $(upstream "$version") is not in the archive: pin the source version of the Linux package in cmake/codec_sources.txt" >&2
       exit 1
     }
+    echo "$package $version is no longer served: taking $served, of the same release" >&2
+    version=$served
   fi
   echo "fetching the source of $package $version"
   rm -rf "$scratch" "${sources:?}/$package"
@@ -116,5 +144,6 @@ fetch_source() {
 }
 
 while read -r package version; do
-  [ "$(cat "$sources/$package/.debian-version" 2>/dev/null)" = "$version" ] || fetch_source "$package" "$version"
+  fetched=$(cat "$sources/$package/.debian-version" 2>/dev/null || true)
+  [ -n "$fetched" ] && [ "$(upstream "$fetched")" = "$(upstream "$version")" ] || fetch_source "$package" "$version"
 done < <(sed -e '/^#/d' -e '/^$/d' cmake/codec_sources.txt)

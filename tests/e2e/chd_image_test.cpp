@@ -13,6 +13,7 @@
 #include <tuple>
 
 #include "disc/chd_container.h"
+#include "tests/support/authored_discs.h"
 #include "tests/support/chd_discs.h"
 #include "tests/support/disc_runs.h"
 #include "tests/support/expected.h"
@@ -226,8 +227,10 @@ class ChdOfAuthoredDisc
 TEST_P(ChdOfAuthoredDisc, ReadsAsTheSheetThatChdmanExtracts) {
   SKIP_WITHOUT_CHDMAN();
   const auto& [disc, codecs] = GetParam();
+  if (disc.disc == ChdDisc::Items && !CanAuthorDiscs()) GTEST_SKIP() << "ffmpeg or vcdxbuild (vcdimager) is not installed";
   ScratchDir dir;
-  const std::string sheet = WriteChdDisc(disc.disc, dir.path(), "disc");
+  std::string sheet;
+  ASSERT_NO_FATAL_FAILURE(sheet = WriteChdDisc(disc.disc, dir.path(), "disc"));
   ASSERT_TRUE(CreateChd(dir.path(), sheet, "disc.chd", codecs.options));
   ASSERT_TRUE(ExtractChd(dir.path(), "disc.chd", "extracted.cue"));
   ChdAgainstSheet(dir, "disc.chd", "extracted.cue").ExpectReadAsTheSheet();
@@ -278,7 +281,8 @@ std::string Sha1Line(const ScratchDir& dir, const std::string& chd) {
 TEST(ChdImage, ChildIsRefusedNamingItsParent) {
   SKIP_WITHOUT_CHDMAN();
   ScratchDir dir;
-  const std::string sheet = WriteChdDisc(ChdDisc::Sample, dir.path(), "disc");
+  std::string sheet;
+  ASSERT_NO_FATAL_FAILURE(sheet = WriteChdDisc(ChdDisc::Sample, dir.path(), "disc"));
   ASSERT_TRUE(CreateChd(dir.path(), sheet, "parent.chd", ""));
   ASSERT_TRUE(CreateChd(dir.path(), sheet, "child.chd", "-op parent.chd"));
   const std::string parentSha1 = Sha1Line(dir, "parent.chd");
@@ -322,7 +326,8 @@ class DamagedChd : public testing::TestWithParam<Damage> {
  protected:
   void SetUp() override {
     if (!CanMakeChds()) GTEST_SKIP() << "chdman (mame-tools) is not installed";
-    const std::string sheet = WriteChdDisc(ChdDisc::Sample, dir_.path(), "disc");
+    std::string sheet;
+    ASSERT_NO_FATAL_FAILURE(sheet = WriteChdDisc(ChdDisc::Sample, dir_.path(), "disc"));
     ASSERT_TRUE(CreateChd(dir_.path(), sheet, "disc.chd", "-c cdzl"));
     DamageHunk(dir_ / "disc.chd", GetParam().hunk);
   }
@@ -388,7 +393,8 @@ class ChdWithWrongSha1 : public testing::TestWithParam<const char*> {};
 TEST_P(ChdWithWrongSha1, EndsAWholeDiscRun) {
   SKIP_WITHOUT_CHDMAN();
   ScratchDir dir;
-  const std::string sheet = WriteChdDisc(ChdDisc::Sample, dir.path(), "disc");
+  std::string sheet;
+  ASSERT_NO_FATAL_FAILURE(sheet = WriteChdDisc(ChdDisc::Sample, dir.path(), "disc"));
   ASSERT_TRUE(CreateChd(dir.path(), sheet, "disc.chd", GetParam()));
   Bytes chd = ReadFile(dir / "disc.chd");
   constexpr std::size_t RawSha1Offset = 64;
@@ -419,7 +425,8 @@ namespace {
 TEST(ChdImage, EveryThreadCountWritesTheSameFiles) {
   SKIP_WITHOUT_CHDMAN();
   ScratchDir dir;
-  const std::string sheet = WriteChdDisc(ChdDisc::AudioVideo, dir.path(), "disc");
+  std::string sheet;
+  ASSERT_NO_FATAL_FAILURE(sheet = WriteChdDisc(ChdDisc::AudioVideo, dir.path(), "disc"));
   ASSERT_TRUE(CreateChd(dir.path(), sheet, "disc.chd", "-hs 4896"));
   const Conversion reference = Convert({"-cue2raw", "disc.chd"}, dir, "default");
   ASSERT_EQ(reference.run.status, 0) << reference.run.out;

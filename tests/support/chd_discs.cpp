@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "tests/support/authored_discs.h"
+#include "tests/support/external_tools.h"
 #include "tests/support/fixtures.h"
 
 namespace {
@@ -58,7 +59,7 @@ void WriteAudioVideoDisc(const std::string& dir, const std::string& name) {
 
 }  // namespace
 
-bool CanMakeChds() { return std::system("command -v chdman >/dev/null 2>&1") == 0; }
+bool CanMakeChds() { return Installed("chdman"); }
 
 std::string WriteChdDisc(ChdDisc disc, const std::string& dir, const std::string& name) {
   const std::string sheet = name + ".cue";
@@ -66,7 +67,9 @@ std::string WriteChdDisc(ChdDisc disc, const std::string& dir, const std::string
     case ChdDisc::Items: {
       const std::string folder = dir + "/authoring";
       std::filesystem::create_directories(folder);
-      AuthorDisc(AuthoredKind::VideoCd2, folder);
+      AuthoredDisc authored;
+      AuthorDisc(AuthoredKind::VideoCd2, folder, authored);
+      if (testing::Test::HasFatalFailure()) return sheet;
       std::filesystem::copy_file(folder + "/disc.bin", dir + "/" + name + ".bin");
       const Bytes text = ReadFile(folder + "/disc.cue");
       std::string cue(text.begin(), text.end());
@@ -89,10 +92,11 @@ std::string WriteChdDisc(ChdDisc disc, const std::string& dir, const std::string
   return sheet;
 }
 
-bool CreateChd(const std::string& dir, const std::string& sheet, const std::string& chd, const std::string& options) {
+testing::AssertionResult CreateChd(const std::string& dir, const std::string& sheet, const std::string& chd,
+                                   const std::string& options) {
   return RunTool("chdman createcd -i '" + sheet + "' -o '" + chd + "' " + options, dir);
 }
 
-bool ExtractChd(const std::string& dir, const std::string& chd, const std::string& cue) {
+testing::AssertionResult ExtractChd(const std::string& dir, const std::string& chd, const std::string& cue) {
   return RunTool("chdman extractcd -i '" + chd + "' -o '" + cue + "'", dir);
 }

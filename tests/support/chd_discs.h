@@ -3,6 +3,8 @@
 // a CHD stands for.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <string>
 
 // True when chdman is installed.
@@ -16,14 +18,15 @@ enum class ChdDisc {
 };
 
 // Writes the disc as `name`.cue and `name`.bin into `dir`, authoring it
-// where needed; returns the sheet's name within `dir`. Fails the test when a
-// tool fails.
+// where needed; returns the sheet's name within `dir`. Fails the test, and
+// stops at once, when a tool fails.
 std::string WriteChdDisc(ChdDisc disc, const std::string& dir, const std::string& name);
 
 // chdman createcd of `sheet` into `chd` with `options` (e.g. "-c cdzl"),
-// names relative to `dir`; true when it succeeded.
-bool CreateChd(const std::string& dir, const std::string& sheet, const std::string& chd, const std::string& options);
+// names relative to `dir`; on failure, what chdman printed.
+testing::AssertionResult CreateChd(const std::string& dir, const std::string& sheet, const std::string& chd,
+                                   const std::string& options);
 
 // chdman extractcd of `chd` into `cue` and the BIN beside it (same base
-// name, .bin); true when it succeeded.
-bool ExtractChd(const std::string& dir, const std::string& chd, const std::string& cue);
+// name, .bin); on failure, what chdman printed.
+testing::AssertionResult ExtractChd(const std::string& dir, const std::string& chd, const std::string& cue);

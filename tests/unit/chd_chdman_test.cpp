@@ -4,19 +4,16 @@
 // back the disc's BIN through the decoded hunks.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
+#include "disc/chd_codecs.h"
 #include "disc/chd_container.h"
 #include "disc/chd_format.h"
-#include "tests/support/authored_discs.h"
+#include "tests/support/external_tools.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/unit/chd_test_files.h"
 
 namespace {
 
 constexpr std::size_t SectorBytes = 2352;
-
-bool HaveChdman() { return std::system("command -v chdman >/dev/null 2>&1") == 0; }
 
 Bytes Sectors(const Bytes& bin, std::size_t first, std::size_t count) {
   return Slice(bin, first * SectorBytes, count * SectorBytes);
@@ -83,8 +80,23 @@ bool UsesCodec(const ChdFile& chd, const std::string& codec) {
   return codec.empty();
 }
 
+// The first compressed hunk decodes whole, and not without its last byte.
+void ExpectCutHunkRefused(const ChdFile& chd, const std::string& path) {
+  const Bytes file = ReadFile(path);
+  for (const ChdHunkEntry& entry : chd.Map()) {
+    if (entry.kind != ChdHunkEntry::Kind::Compressed) continue;
+    const std::uint32_t codec = chd.Codecs()[entry.codec];
+    const Bytes compressed = Slice(file, static_cast<std::size_t>(entry.offset), entry.length);
+    Bytes hunk(chd.HunkBytes());
+    EXPECT_TRUE(DecodeChdHunkData(codec, compressed, hunk)) << ChdTagText(codec);
+    EXPECT_FALSE(DecodeChdHunkData(codec, std::span(compressed).first(compressed.size() - 1), hunk))
+        << ChdTagText(codec) << " without its last byte";
+    return;
+  }
+}
+
 TEST(ChdFromChdman, EveryCodecListAndHunkSizeGivesTheBinBack) {
-  if (!HaveChdman()) GTEST_SKIP() << "chdman is not installed";
+  if (!Installed("chdman")) GTEST_SKIP() << "chdman is not installed";
   const ScratchDir dir;
   const SmallDisc disc = WriteSmallDisc(dir);
   for (const MadeChd& made : Made) {
@@ -105,6 +117,7 @@ TEST(ChdFromChdman, EveryCodecListAndHunkSizeGivesTheBinBack) {
     EXPECT_TRUE(chd.Tracks()[1].PregapHeld);
     EXPECT_EQ(chd.LogicalBytes(), 484u * ChdFile::FrameBytes);
     EXPECT_EQ(DecodeEveryHunk(chd), "");
+    ExpectCutHunkRefused(chd, dir / "small.chd");
     const Bytes bin = BinOfTracks(chd);
     ASSERT_EQ(bin.size(), disc.bin.size());
     const auto differ = std::mismatch(bin.begin(), bin.end(), disc.bin.begin());
@@ -115,7 +128,7 @@ TEST(ChdFromChdman, EveryCodecListAndHunkSizeGivesTheBinBack) {
 // A child CHD names its parent by SHA-1 and is refused before anything of
 // it is read.
 TEST(ChdFromChdman, ChildIsRefusedNamingItsParent) {
-  if (!HaveChdman()) GTEST_SKIP() << "chdman is not installed";
+  if (!Installed("chdman")) GTEST_SKIP() << "chdman is not installed";
   const ScratchDir dir;
   WriteSmallDisc(dir);
   ASSERT_TRUE(RunTool("chdman createcd -i small.cue -o parent.chd", dir.path()));

@@ -209,6 +209,35 @@ const std::vector<DamageCase> Cases{
        return WriteChd(WithTracks(texts, ChdTag("CHTR")));
      },
      "the metadata describes more than 99 tracks"},
+    {"track numbers repeated",
+     [] {
+       return WriteChd(WithTracks({"TRACK:1 TYPE:AUDIO SUBTYPE:NONE FRAMES:8", "TRACK:1 TYPE:AUDIO SUBTYPE:NONE FRAMES:8"},
+                                  ChdTag("CHTR")));
+     },
+     "the metadata gives track 1 where track 2 belongs"},
+    {"CHCD track count in neither byte order",
+     [] {
+       Bytes table((1 + 99 * 6) * 4);
+       PutBig(table, 0, 150, 4);
+       return WriteChd(Base(5, {{ChdTag("CHCD"), table}}));
+     },
+     "the CHCD entry counts 150 tracks, not 1 to 99"},
+    {"CHCD track type",
+     [] {
+       Bytes table((1 + 99 * 6) * 4);
+       PutBig(table, 0, 1, 4);
+       PutBig(table, 4, 8, 4);
+       return WriteChd(Base(5, {{ChdTag("CHCD"), table}}));
+     },
+     "track 1 has the CHCD type 8 and subtype 0, which are not defined"},
+    {"CHCD sizes not those of the type",
+     [] {
+       Bytes table((1 + 99 * 6) * 4);
+       for (const auto& [word, value] : std::vector<std::pair<std::size_t, std::uint32_t>>{{0, 1}, {1, 6}, {2, 2}, {3, 2336}, {5, 16}})
+         PutBig(table, word * 4, value, 4);
+       return WriteChd(Base(5, {{ChdTag("CHCD"), table}}));
+     },
+     "track 1 stores 2336 + 0 bytes a frame, not the 2352 + 0 of MODE2_RAW NONE"},
     {"unknown type", [] { return WriteChd(WithTracks({"TRACK:1 TYPE:MODE3 SUBTYPE:NONE FRAMES:16 PREGAP:0 PGTYPE:MODE1 PGSUB:NONE POSTGAP:0"})); },
      "track 1 has the type \"MODE3\", which is not read"},
     {"unknown subtype", [] { return WriteChd(WithTracks({"TRACK:1 TYPE:AUDIO SUBTYPE:PQ FRAMES:16 PREGAP:0 PGTYPE:MODE1 PGSUB:NONE POSTGAP:0"})); },
@@ -223,6 +252,9 @@ const std::vector<DamageCase> Cases{
      "the track's FRAMES is 999999999, more than 450297"},
     {"held pregap past the frames", [] { return WriteChd(WithTracks({"TRACK:1 TYPE:AUDIO SUBTYPE:NONE FRAMES:16 PREGAP:20 PGTYPE:VAUDIO PGSUB:NONE POSTGAP:0"})); },
      "track 1 holds a pregap of 20 frames in its 16 frames, leaving none for the track"},
+    {"held pregap as long as the track",
+     [] { return WriteChd(WithTracks({"TRACK:1 TYPE:AUDIO SUBTYPE:NONE FRAMES:16 PREGAP:16 PGTYPE:VAUDIO PGSUB:NONE POSTGAP:0"})); },
+     "track 1 holds a pregap of 16 frames in its 16 frames, leaving none for the track"},
     {"unknown pregap type", [] { return WriteChd(WithTracks({"TRACK:1 TYPE:AUDIO SUBTYPE:NONE FRAMES:16 PREGAP:2 PGTYPE:VCDI PGSUB:NONE POSTGAP:0"})); },
      "track 1 has the pregap type \"VCDI\" and subcode \"NONE\", which are not read"},
     {"missing key", [] { return WriteChd(WithTracks({"TRACK:1 TYPE:AUDIO SUBTYPE:NONE FRAMES:16"})); },
@@ -295,6 +327,24 @@ TEST(ChdDamage, HunkFaultsAreReportedByTheHunk) {
       {"cdzl sectors short of the hunk",
        [] { return WithHunk(Base(), 0, [](WrittenHunk& h) { h.payload = CompressHunk(CdZlibCodec, Bytes(2448, 7)); }); },
        0, "hunk 0 does not decode (cdzl)"},
+      {"lzma stream short of the hunk",
+       [] {
+         const Bytes logical = Logical();
+         ChdImage image = PlanChd(logical, logical.size(), 5, HunkBytes, {LzmaCodec, ZstdCodec, 0, 0},
+                                  {{ChdTag("CHT2"), TrackText(GoodTrack)}});
+         image.hunks[0].payload = CompressHunk(LzmaCodec, Bytes(4000, 7));
+         return WriteChd(image);
+       },
+       0, "hunk 0 does not decode (lzma)"},
+      {"zstd frame short of the hunk",
+       [] {
+         const Bytes logical = Logical();
+         ChdImage image = PlanChd(logical, logical.size(), 5, HunkBytes, {LzmaCodec, ZstdCodec, 0, 0},
+                                  {{ChdTag("CHT2"), TrackText(GoodTrack)}});
+         image.hunks[1].payload = CompressHunk(ZstdCodec, Bytes(4000, 7));
+         return WriteChd(image);
+       },
+       1, "hunk 1 does not decode (zstd)"},
       {"no such hunk", [] { return GoodV5; }, 8, "hunk 8 does not exist"},
   };
   const ScratchDir dir;

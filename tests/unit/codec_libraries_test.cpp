@@ -29,15 +29,20 @@ Bytes SampleBytes() {
   return bytes;
 }
 
-// zlib: a raw deflate stream, without zlib's header and checksum.
-Bytes Deflate(const Bytes& input) {
-  z_stream stream{};
-  EXPECT_EQ(deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
-  Bytes output(deflateBound(&stream, input.size()));
+// zlib: a raw deflate stream, without zlib's header and checksum, in one
+// call each way.
+void PointAt(z_stream& stream, const Bytes& input, Bytes& output) {
   stream.next_in = const_cast<Bytes::value_type*>(input.data());
   stream.avail_in = static_cast<uInt>(input.size());
   stream.next_out = output.data();
   stream.avail_out = static_cast<uInt>(output.size());
+}
+
+Bytes Deflate(const Bytes& input) {
+  z_stream stream{};
+  EXPECT_EQ(deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
+  Bytes output(deflateBound(&stream, input.size()));
+  PointAt(stream, input, output);
   EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
   output.resize(stream.total_out);
   deflateEnd(&stream);
@@ -48,10 +53,7 @@ Bytes Inflate(const Bytes& input, std::size_t size) {
   z_stream stream{};
   EXPECT_EQ(inflateInit2(&stream, -MAX_WBITS), Z_OK);
   Bytes output(size);
-  stream.next_in = const_cast<Bytes::value_type*>(input.data());
-  stream.avail_in = static_cast<uInt>(input.size());
-  stream.next_out = output.data();
-  stream.avail_out = static_cast<uInt>(output.size());
+  PointAt(stream, input, output);
   EXPECT_EQ(inflate(&stream, Z_FINISH), Z_STREAM_END);
   output.resize(stream.total_out);
   inflateEnd(&stream);
@@ -89,6 +91,14 @@ Bytes LzmaRaw(const Bytes& input, bool encode, std::size_t capacity) {
   lzma_stream stream = LZMA_STREAM_INIT;
   EXPECT_EQ(encode ? lzma_raw_encoder(&stream, filters) : lzma_raw_decoder(&stream, filters), LZMA_OK);
   return RunLzma(stream, input, capacity);
+}
+
+Bytes LzmaCompress(const Bytes& input) {
+  return LzmaRaw(input, true, input.size() + 1024);
+}
+
+Bytes LzmaDecompress(const Bytes& input, std::size_t size) {
+  return LzmaRaw(input, false, size);
 }
 
 // libzstd: one frame.
@@ -182,25 +192,26 @@ Samples FlacDecode(const Bytes& encoded) {
   return decoding.samples;
 }
 
-TEST(CodecLibraries, RawDeflateRoundTrips) {
-  const Bytes input = SampleBytes();
-  const Bytes compressed = Deflate(input);
-  EXPECT_LT(compressed.size(), input.size() / 2);
-  EXPECT_EQ(Inflate(compressed, input.size()), input);
-}
+struct ByteCodec {
+  const char* name;
+  Bytes (*compress)(const Bytes&);
+  Bytes (*decompress)(const Bytes&, std::size_t size);
+};
 
-TEST(CodecLibraries, RawLzma1RoundTrips) {
-  const Bytes input = SampleBytes();
-  const Bytes compressed = LzmaRaw(input, true, input.size() + 1024);
-  EXPECT_LT(compressed.size(), input.size() / 2);
-  EXPECT_EQ(LzmaRaw(compressed, false, input.size()), input);
-}
+constexpr ByteCodec ByteCodecs[] = {
+    {"raw deflate", Deflate, Inflate},
+    {"raw LZMA1", LzmaCompress, LzmaDecompress},
+    {"zstd frame", ZstdCompress, ZstdDecompress},
+};
 
-TEST(CodecLibraries, ZstdFrameRoundTrips) {
+TEST(CodecLibraries, BytesRoundTripThroughEachCodec) {
   const Bytes input = SampleBytes();
-  const Bytes compressed = ZstdCompress(input);
-  EXPECT_LT(compressed.size(), input.size() / 2);
-  EXPECT_EQ(ZstdDecompress(compressed, input.size()), input);
+  for (const ByteCodec& codec : ByteCodecs) {
+    SCOPED_TRACE(codec.name);
+    const Bytes compressed = codec.compress(input);
+    EXPECT_LT(compressed.size(), input.size() / 2);
+    EXPECT_EQ(codec.decompress(compressed, input.size()), input);
+  }
 }
 
 TEST(CodecLibraries, FlacStereoSamplesRoundTrip) {
