@@ -1,10 +1,16 @@
 // The CHD images the tests write themselves are what chdman reads: for the
 // layouts chdman 0.251 knows (v5 cdzl, v4 and v3 zlib), its verify accepts
 // every CRC and SHA-1, and extractcd gives back the BIN the image was written
-// from and the sheet of chdman's own CHD of the disc.
+// from and the sheet of chdman's own CHD of the disc. The discs: the sample
+// Video CD, and a data track with two audio tracks (silence, a tone and noise;
+// a pregap held and one not), which gives self-referring and mini hunks,
+// and a track of noise with a stretch repeated, which gives stored hunks and
+// copies of them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <random>
 
 #include "tests/support/authored_discs.h"
 #include "tests/support/chd_writer.h"
@@ -38,24 +44,48 @@ struct WrittenLayout {
   int hunkFrames;
 };
 
-class ChdWriterTest : public testing::TestWithParam<WrittenLayout> {};
+// Puts disc.cue and disc.bin of the disc into `dir`.
+using DiscMaker = void (*)(const ScratchDir& dir);
 
-TEST_P(ChdWriterTest, ChdmanReadsTheSampleDiscBack) {
-  if (!HasChdman()) GTEST_SKIP() << "chdman is not installed";
-  ScratchDir dir;
-  const Bytes bin = ReadFile(Sample + "/sample.bin");
+void SampleDisc(const ScratchDir& dir) {
+  ASSERT_TRUE(RunTool("cp " + Sample + "/sample.bin disc.bin", dir.path()));
   const std::string sheet = TextOf(ReadFile(Sample + "/sample.cue"));
-  WriteFile(dir / "written.chd", ChdBytes(ChdOf(bin, ChdTracksOfSheet(sheet, bin.size()), GetParam().layout,
-                                                  GetParam().hunkFrames)));
-  ASSERT_TRUE(RunTool("cp " + Sample + "/sample.bin " + Sample + "/sample.cue .", dir.path()));
-  ASSERT_TRUE(RunTool("chdman createcd -i sample.cue -o chdman.chd", dir.path()));
+  WriteText(dir / "disc.cue", "FILE \"disc.bin\"" + sheet.substr(sheet.find(" BINARY")));
+}
+
+void AudioDisc(const ScratchDir& dir) {
+  ASSERT_TRUE(RunTool("chdman extractcd -i " + Samples + "/chd/av_cdfl.chd -o disc.cue -ob disc.bin", dir.path()));
+}
+
+void NoiseDisc(const ScratchDir& dir) {
+  std::mt19937 noise(21);
+  Bytes bin(200 * 2352);
+  for (std::uint8_t& byte : bin) byte = static_cast<std::uint8_t>(noise());
+  std::copy_n(bin.begin(), 16 * 2352, bin.begin() + 16 * 2352);  // hunks 2 and 3 repeat 0 and 1
+  WriteFile(dir / "disc.bin", bin);
+  WriteText(dir / "disc.cue", "FILE \"disc.bin\" BINARY\n  TRACK 01 MODE2/2352\n    INDEX 01 00:00:00\n");
+}
+
+class ChdWriterTest : public testing::TestWithParam<std::tuple<WrittenLayout, DiscMaker>> {};
+
+TEST_P(ChdWriterTest, ChdmanReadsTheDiscBack) {
+  if (!HasChdman()) GTEST_SKIP() << "chdman is not installed";
+  const auto& [written, makeDisc] = GetParam();
+  ScratchDir dir;
+  makeDisc(dir);
+  const Bytes bin = ReadFile(dir / "disc.bin");
+  const std::string sheet = TextOf(ReadFile(dir / "disc.cue"));
+  WriteFile(dir / "written.chd", ChdBytes(ChdOf(bin, ChdTracksOfSheet(sheet, bin.size()), written.layout,
+                                                  written.hunkFrames)));
+  ASSERT_TRUE(RunTool("chdman createcd -i disc.cue -o chdman.chd", dir.path()));
   EXPECT_TRUE(RunTool("chdman verify -i written.chd", dir.path()));
-  ASSERT_TRUE(RunTool("chdman extractcd -i written.chd -o written.cue -ob written.bin", dir.path()));
-  ASSERT_TRUE(RunTool("chdman extractcd -i chdman.chd -o chdman.cue -ob written.bin -f", dir.path()));
+  // Both sheets name written.bin; the second extraction replaces chdman's BIN.
+  ASSERT_TRUE(RunTool("chdman extractcd -i chdman.chd -o chdman.cue -ob written.bin", dir.path()));
+  ASSERT_TRUE(RunTool("chdman extractcd -i written.chd -o written.cue -ob written.bin -f", dir.path()));
   EXPECT_TRUE(ReadFile(dir / "written.bin") == bin) << "the BIN extracted from written.chd differs";
   // Same data, same track metadata: the same overall SHA-1 (v3 records the raw one).
   const std::string info = ChdmanInfo(dir, "written.chd"), theirs = ChdmanInfo(dir, "chdman.chd");
-  const bool v3 = GetParam().layout == ChdLayout::V3Zlib;
+  const bool v3 = written.layout == ChdLayout::V3Zlib;
   EXPECT_EQ(DigestAfter(info, v3 ? "SHA1:" : "Data SHA1:"), DigestAfter(theirs, "Data SHA1:")) << info;
   if (!v3) {
     EXPECT_EQ(DigestAfter(info, "SHA1:"), DigestAfter(theirs, "SHA1:")) << info;
@@ -64,10 +94,15 @@ TEST_P(ChdWriterTest, ChdmanReadsTheSampleDiscBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, ChdWriterTest,
-                         testing::Values(WrittenLayout{"V5Cdzl", ChdLayout::V5Cdzl, 8},
-                                         WrittenLayout{"V5CdzlLargeHunks", ChdLayout::V5Cdzl, 27},
-                                         WrittenLayout{"V4Zlib", ChdLayout::V4Zlib, 8},
-                                         WrittenLayout{"V3Zlib", ChdLayout::V3Zlib, 2}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testing::Combine(testing::Values(WrittenLayout{"V5Cdzl", ChdLayout::V5Cdzl, 8},
+                                                          WrittenLayout{"V5CdzlLargeHunks", ChdLayout::V5Cdzl, 27},
+                                                          WrittenLayout{"V4Zlib", ChdLayout::V4Zlib, 8},
+                                                          WrittenLayout{"V3Zlib", ChdLayout::V3Zlib, 2}),
+                                          testing::Values(SampleDisc, AudioDisc, NoiseDisc)),
+                         [](const auto& info) {
+                           const DiscMaker disc = std::get<1>(info.param);
+                           return std::string(std::get<0>(info.param).name) +
+                                  (disc == SampleDisc ? "SampleDisc" : disc == AudioDisc ? "AudioDisc" : "NoiseDisc");
+                         });
 
 }  // namespace
