@@ -42,7 +42,17 @@ struct WrittenLayout {
   const char* name;
   ChdLayout layout;
   int hunkFrames;
+  bool storeSome = false;  // every third hunk stored as it is
 };
+
+ChdImage WrittenImage(const Bytes& bin, const std::string& sheet, const WrittenLayout& written) {
+  const std::vector<ChdDiscTrack> tracks = ChdTracksOfSheet(sheet, bin.size());
+  ChdImage image = ChdOf(bin, tracks, written.layout, written.hunkFrames);
+  const Bytes logical = ChdLogicalData(bin, tracks);
+  if (written.storeSome)
+    for (std::size_t h = 0; h < image.hunks.size(); h += 3) StoreChdHunk(image, logical, h);
+  return image;
+}
 
 // Puts disc.cue and disc.bin of the disc into `dir`.
 using DiscMaker = void (*)(const ScratchDir& dir);
@@ -75,8 +85,7 @@ TEST_P(ChdWriterTest, ChdmanReadsTheDiscBack) {
   makeDisc(dir);
   const Bytes bin = ReadFile(dir / "disc.bin");
   const std::string sheet = TextOf(ReadFile(dir / "disc.cue"));
-  WriteFile(dir / "written.chd", ChdBytes(ChdOf(bin, ChdTracksOfSheet(sheet, bin.size()), written.layout,
-                                                  written.hunkFrames)));
+  WriteFile(dir / "written.chd", ChdBytes(WrittenImage(bin, sheet, written)));
   ASSERT_TRUE(RunTool("chdman createcd -i disc.cue -o chdman.chd", dir.path()));
   EXPECT_TRUE(RunTool("chdman verify -i written.chd", dir.path()));
   // Both sheets name written.bin; the second extraction replaces chdman's BIN.
@@ -96,7 +105,9 @@ TEST_P(ChdWriterTest, ChdmanReadsTheDiscBack) {
 INSTANTIATE_TEST_SUITE_P(Layouts, ChdWriterTest,
                          testing::Combine(testing::Values(WrittenLayout{"V5Cdzl", ChdLayout::V5Cdzl, 8},
                                                           WrittenLayout{"V5CdzlLargeHunks", ChdLayout::V5Cdzl, 27},
+                                                          WrittenLayout{"V5CdzlStored", ChdLayout::V5Cdzl, 8, true},
                                                           WrittenLayout{"V4Zlib", ChdLayout::V4Zlib, 8},
+                                                          WrittenLayout{"V4ZlibStored", ChdLayout::V4Zlib, 8, true},
                                                           WrittenLayout{"V3Zlib", ChdLayout::V3Zlib, 2}),
                                           testing::Values(SampleDisc, AudioDisc, NoiseDisc)),
                          [](const auto& info) {

@@ -128,11 +128,21 @@ std::optional<std::uint64_t> RepeatedValue(const Bytes& hunk) {
   return value;
 }
 
+// Hunk `index` of the logical data, the tail past its end zero.
+Bytes HunkAt(const Bytes& logical, std::size_t index, std::uint32_t hunkBytes) {
+  const std::size_t start = index * hunkBytes, end = std::min<std::size_t>(start + hunkBytes, logical.size());
+  Bytes hunk(logical.begin() + static_cast<std::ptrdiff_t>(start), logical.begin() + static_cast<std::ptrdiff_t>(end));
+  hunk.resize(hunkBytes, 0);
+  return hunk;
+}
+
+std::uint32_t HunkCrc(const Bytes& hunk, bool v5) { return v5 ? Crc16(hunk.data(), hunk.size()) : Crc32(hunk); }
+
 // The entry of `hunk`; `earlier` is the first hunk that holds the same bytes.
 ChdHunk HunkOf(const Bytes& hunk, ChdLayout layout, std::optional<std::size_t> earlier) {
   const bool v5 = layout == ChdLayout::V5Cdzs || layout == ChdLayout::V5Zstd || layout == ChdLayout::V5Cdzl;
   ChdHunk entry;
-  entry.crc = v5 ? Crc16(hunk.data(), hunk.size()) : Crc32(hunk);
+  entry.crc = HunkCrc(hunk, v5);
   const auto value = RepeatedValue(hunk);
   if (!v5 && value) {
     entry.kind = ChdHunk::Kind::Mini;
@@ -231,6 +241,7 @@ std::uint64_t FirstMetadataOffset(const ChdImage& image, std::uint64_t start) {
 }
 
 std::uint8_t V5Type(const ChdHunk& hunk) {
+  if (hunk.type) return *hunk.type;
   switch (hunk.kind) {
     case ChdHunk::Kind::Codec: return static_cast<std::uint8_t>(hunk.slot);
     case ChdHunk::Kind::Stored: return 4;
@@ -342,7 +353,7 @@ Bytes V34Map(const ChdImage& image, const std::vector<std::uint64_t>& offsets) {
     AppendBigEndian(map, hunk.crc, 4);
     AppendBigEndian(map, length & 0xFFFF, 2);
     map.push_back(static_cast<std::uint8_t>(length >> 16));
-    map.push_back(static_cast<std::uint8_t>(V34Type(hunk.kind) | (hunk.crcChecked ? 0 : 0x10)));
+    map.push_back(static_cast<std::uint8_t>(hunk.type.value_or(V34Type(hunk.kind)) | (hunk.crcChecked ? 0 : 0x10)));
   }
   if (image.endOfListCookie) {
     const char cookie[16] = "EndOfListCookie";
@@ -463,10 +474,8 @@ ChdImage ChdOf(const Bytes& bin, const std::vector<ChdDiscTrack>& tracks, ChdLay
     entry.data = ChdTrackText(static_cast<int>(t + 1), tracks[t]);
   }
   std::unordered_map<std::string, std::size_t> seen;  // hunk bytes -> the first hunk holding them
-  for (std::size_t at = 0; at < logical.size(); at += image.hunkBytes) {
-    Bytes hunk(logical.begin() + static_cast<std::ptrdiff_t>(at),
-               logical.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(at + image.hunkBytes, logical.size())));
-    hunk.resize(image.hunkBytes, 0);
+  for (std::size_t index = 0; index * image.hunkBytes < logical.size(); ++index) {
+    const Bytes hunk = HunkAt(logical, index, image.hunkBytes);
     const auto [earlier, isNew] = seen.emplace(std::string(hunk.begin(), hunk.end()), image.hunks.size());
     image.hunks.push_back(HunkOf(hunk, layout, isNew ? std::nullopt : std::optional(earlier->second)));
   }
@@ -489,6 +498,13 @@ Sha1 ChdOverallSha1(const ChdImage& image) {
   Bytes all(image.rawSha1.begin(), image.rawSha1.end());
   for (const Bytes& record : records) all.insert(all.end(), record.begin(), record.end());
   return Sha1Of(all);
+}
+
+void StoreChdHunk(ChdImage& image, const Bytes& logical, std::size_t index) {
+  ChdHunk& entry = image.hunks.at(index);
+  entry.kind = ChdHunk::Kind::Stored;
+  entry.data = HunkAt(logical, index, image.hunkBytes);
+  entry.crc = HunkCrc(entry.data, image.version != 3 && image.version != 4);
 }
 
 Bytes ChdBytes(const ChdImage& image) {

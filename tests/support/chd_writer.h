@@ -56,6 +56,7 @@ struct ChdHunk {
   std::uint64_t ref = 0;
   std::optional<std::uint64_t> length;  // the length the map gives, instead of data's
   std::optional<std::uint64_t> offset;  // v3/v4: the offset the map gives, instead of data's
+  std::optional<std::uint8_t> type;     // the map's type code, instead of the kind's
   bool crcChecked = true;               // v3/v4: false sets the "no CRC" flag
 };
 
@@ -101,6 +102,9 @@ Bytes ChdLogicalData(const Bytes& bin, const std::vector<ChdDiscTrack>& tracks);
 
 // The overall SHA-1 of the image's raw SHA-1 and checksummed metadata.
 Sha1 ChdOverallSha1(const ChdImage& image);
+
+// Hunk `index` of the image of `logical` (ChdLogicalData) stored as it is.
+void StoreChdHunk(ChdImage& image, const Bytes& logical, std::size_t index);
 
 // The file.
 Bytes ChdBytes(const ChdImage& image);
