@@ -1,0 +1,119 @@
+#include "engine/hunk_pipeline.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <string_view>
+
+namespace {
+
+// More hunks queued than workers keeps each of them busy while the reader
+// takes the hunks in turn.
+constexpr std::uint64_t QueuedPerWorker = 2;
+
+// A positive decimal number, or 0.
+int ThreadCountOf(std::string_view text) {
+  int count = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9' || count > 9999) return 0;
+    count = count * 10 + (c - '0');
+  }
+  return count;
+}
+
+}  // namespace
+
+int WorkerThreadCount() {
+  const char* asked = std::getenv("SORVELA_THREADS");
+  const int count = asked != nullptr ? ThreadCountOf(asked) : 0;
+  if (count > 0) return count;
+  return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+HunkPipeline::HunkPipeline(std::uint64_t hunkCount, std::uint32_t hunkBytes, Decoder decoder, int workers)
+    : hunkCount_(hunkCount),
+      hunkBytes_(hunkBytes),
+      decoder_(std::move(decoder)),
+      workerCount_(static_cast<int>(std::clamp<std::uint64_t>(static_cast<std::uint64_t>(workers), 1,
+                                                                    std::max<std::uint64_t>(hunkCount, 1)))),
+      aheadLimit_(hunkCount - 1) {
+  const std::uint64_t ahead = QueuedPerWorker * static_cast<std::uint64_t>(workerCount_);
+  const std::uint64_t wanted = ahead + std::max<std::uint64_t>(2, ahead / 4);
+  const std::uint64_t affordable = std::max<std::uint64_t>(2, MemoryLimit / hunkBytes);
+  slots_.resize(static_cast<std::size_t>(std::min(wanted, affordable)));
+  keptBehind_ = slots_.size() / 4;
+}
+
+HunkPipeline::~HunkPipeline() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stopping_ = true;
+  }
+  queued_.notify_all();
+  for (std::thread& worker : workers_) worker.join();
+}
+
+void HunkPipeline::DecodeAheadThrough(std::uint64_t last) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  aheadLimit_ = std::min(last, hunkCount_ - 1);
+}
+
+HunkPipeline::Hunk HunkPipeline::Take(std::uint64_t index) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (workers_.empty()) StartWorkers();
+  if (index < low_ || index >= high_) RestartAt(index, lock);
+  MoveWindowTo(index);
+  Slot& slot = SlotOf(index);
+  decoded_.wait(lock, [&slot] { return slot.state == SlotState::Ready; });
+  return {slot.bytes.data(), slot.problem};
+}
+
+void HunkPipeline::StartWorkers() {
+  for (Slot& slot : slots_) slot.bytes.resize(hunkBytes_);
+  for (int w = 0; w < workerCount_; ++w) workers_.emplace_back([this] { WorkerLoop(); });
+}
+
+void HunkPipeline::WorkerLoop() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    queued_.wait(lock, [this] { return stopping_ || next_ < high_; });
+    if (stopping_) return;
+    const std::uint64_t index = next_++;
+    Slot& slot = SlotOf(index);
+    slot.state = SlotState::Decoding;
+    lock.unlock();
+    std::string problem;
+    try {
+      problem = decoder_(index, slot.bytes);
+    } catch (...) {
+      problem = "hunk " + std::to_string(index) + " could not be decoded";
+    }
+    lock.lock();
+    slot.problem = std::move(problem);
+    slot.state = SlotState::Ready;
+    decoded_.notify_all();
+  }
+}
+
+void HunkPipeline::RestartAt(std::uint64_t index, std::unique_lock<std::mutex>& lock) {
+  low_ = high_ = next_ = index;
+  decoded_.wait(lock, [this] {
+    return std::none_of(slots_.begin(), slots_.end(), [](const Slot& s) { return s.state == SlotState::Decoding; });
+  });
+  for (Slot& slot : slots_) slot.state = SlotState::Free;
+}
+
+void HunkPipeline::MoveWindowTo(std::uint64_t index) {
+  if (index > low_ + keptBehind_) low_ = index - keptBehind_;
+  next_ = std::max(next_, low_);
+  const std::uint64_t last = std::max(index, aheadLimit_);
+  const std::uint64_t end = std::min(low_ + slots_.size(), hunkCount_);
+  bool queued = false;
+  for (; high_ <= last && high_ < end; ++high_) {
+    Slot& slot = SlotOf(high_);
+    // A worker still writes the hunk that had the slot before.
+    if (slot.state == SlotState::Decoding) break;
+    slot.state = SlotState::Queued;
+    queued = true;
+  }
+  if (queued) queued_.notify_all();
+}
