@@ -22,8 +22,6 @@ namespace {
 const std::string Sample = SORVELA_SAMPLE_DIR;
 const std::string Samples = SORVELA_SHARED_SAMPLES;
 
-bool HasChdman() { return std::system("command -v chdman >/dev/null 2>&1") == 0; }
-
 std::string TextOf(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
 // What `chdman info -v` says of the file, from its first line on.
@@ -79,7 +77,7 @@ void NoiseDisc(const ScratchDir& dir) {
 class ChdWriterTest : public testing::TestWithParam<std::tuple<WrittenLayout, DiscMaker>> {};
 
 TEST_P(ChdWriterTest, ChdmanReadsTheDiscBack) {
-  if (!HasChdman()) GTEST_SKIP() << "chdman is not installed";
+  if (!CanMakeChds()) GTEST_SKIP() << "chdman is not installed";
   const auto& [written, makeDisc] = GetParam();
   ScratchDir dir;
   makeDisc(dir);
