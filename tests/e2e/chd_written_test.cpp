@@ -294,4 +294,43 @@ TEST_P(DamagedWrittenChd, IsRefusedBeforeAnyOutput) {
 INSTANTIATE_TEST_SUITE_P(Faults, DamagedWrittenChd, testing::ValuesIn(DamagedChds),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A hunk that fails as it is decoded, in the middle of the second movie
+// (hunk 130 holds frames 1040..1047, the BIN's sectors from 1039 on), and
+// data that does not match the raw SHA-1, found once the last hunk is read.
+const std::vector<DamagedChd> FailingHunks{
+    {"CdzsCrc", Cdzs, [](ChdImage& i) { i.hunks[130].crc ^= 1; }, "hunk 130 fails its CRC (disc time 00:13:64)"},
+    {"CdzsData", Cdzs, [](ChdImage& i) { std::fill(i.hunks[130].data.begin(), i.hunks[130].data.end(), 0xEE); },
+     "hunk 130 does not decode (cdzs) (disc time 00:13:64)"},
+    {"ZstdData", ChdLayout::V5Zstd, [](ChdImage& i) { i.hunks[130].data.resize(40); },
+     "hunk 130 does not decode (zstd) (disc time 00:13:64)"},
+    {"V4Crc", V4, [](ChdImage& i) { i.hunks[130].crc ^= 0x80000000; }, "hunk 130 fails its CRC (disc time 00:13:64)"},
+    {"V3Data", V3, [](ChdImage& i) { i.hunks[130].data[0] ^= 0xFF; },
+     "hunk 130 does not decode (zlib) (disc time 00:13:64)"},
+    {"CdzsRawSha1", Cdzs, [](ChdImage& i) { i.rawSha1[7] ^= 1; }, "the data does not match the SHA-1 its header records"},
+    {"V3RawSha1", V3, [](ChdImage& i) { i.rawSha1[0] ^= 1; }, "the data does not match the SHA-1 its header records"},
+};
+
+class FailingHunk : public testing::TestWithParam<DamagedChd> {};
+
+TEST_P(FailingHunk, EndsTheRunAndLeavesTheOutputThatWasThere) {
+  ScratchDir dir;
+  MakeDisc(Disc::Sample, dir.path());
+  ChdImage image = WrittenImage(dir.path(), GetParam().layout);
+  GetParam().damage(image);
+  WriteFile(dir / "disc.chd", ChdBytes(image));
+  std::filesystem::remove(dir / "disc.bin");
+  std::filesystem::remove(dir / "disc.cue");
+  WriteText(dir / "out04.mpg", "the movie of an earlier run");
+  RunResult run = RunSorvela({"-cue2mpg", "disc.chd", "out"}, dir.path());
+  EXPECT_EQ(run.status, 1);
+  const std::string message = "\nError in CHD image!  disc.chd: " + GetParam().problem + ".\n";
+  EXPECT_TRUE(run.out.ends_with(message)) << run.out;
+  // The tracks before it are done and keep their new files; no temporary is left.
+  EXPECT_EQ(FilesIn(dir), (std::vector<std::string>{"disc.chd", "out01.mpg", "out02.mpg", "out03.mpg", "out04.mpg"}));
+  EXPECT_EQ(TextOf(ReadFile(dir / "out04.mpg")), "the movie of an earlier run");
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, FailingHunk, testing::ValuesIn(FailingHunks),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
