@@ -202,15 +202,15 @@ ChdTrack ParseChdTrackText(const std::string& text, bool withGaps, const LayoutR
     const std::string word = text.substr(at, end - at);
     at = end;
     const std::size_t colon = word.find(':');
-    if (colon == std::string::npos) refuse("the track text \"%.40s\" holds a word without a colon", text.c_str());
+    if (colon == std::string::npos) refuse("the track text \"%.60s\" holds a word without a colon", text.c_str());
     if (!fields.emplace(word.substr(0, colon), word.substr(colon + 1)).second)
-      refuse("the track text \"%.40s\" gives %s twice", text.c_str(), word.substr(0, colon).c_str());
+      refuse("the track text \"%.60s\" gives %s twice", text.c_str(), word.substr(0, colon).c_str());
   }
   const std::vector<std::string> keys = withGaps ? std::vector<std::string>{"TRACK", "TYPE", "SUBTYPE", "FRAMES", "PREGAP", "PGTYPE", "PGSUB", "POSTGAP"}
                                                  : std::vector<std::string>{"TRACK", "TYPE", "SUBTYPE", "FRAMES"};
   for (const std::string& key : keys)
-    if (!fields.count(key)) refuse("the track text \"%.40s\" lacks %s", text.c_str(), key.c_str());
-  if (fields.size() != keys.size()) refuse("the track text \"%.40s\" holds a key that is not read", text.c_str());
+    if (!fields.count(key)) refuse("the track text \"%.60s\" lacks %s", text.c_str(), key.c_str());
+  if (fields.size() != keys.size()) refuse("the track text \"%.60s\" holds a key that is not read", text.c_str());
 
   ChdTrack track;
   track.Number = static_cast<int>(ParseCount("TRACK", fields["TRACK"], MaxTracks, refuse));
