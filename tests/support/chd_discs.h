@@ -1,0 +1,29 @@
+// CHD images that the tests make with chdman from discs they author, and
+// what chdman extractcd writes back from each: the CUE sheet and BIN that
+// a CHD stands for.
+#pragma once
+
+#include <string>
+
+// True when chdman is installed.
+bool CanMakeChds();
+
+enum class ChdDisc {
+  Items,       // a Video CD 2.0 with segment play items (see AuthorDisc)
+  Sample,      // the sample disc of examples/vcd
+  AudioVideo,  // the sample disc's tracks, then two audio tracks: one with
+               // its pregap in the BIN (INDEX 00), one with a PREGAP line
+};
+
+// Writes the disc as `name`.cue and `name`.bin into `dir`, authoring it
+// where needed; returns the sheet's name within `dir`. Fails the test when a
+// tool fails.
+std::string WriteChdDisc(ChdDisc disc, const std::string& dir, const std::string& name);
+
+// chdman createcd of `sheet` into `chd` with `options` (e.g. "-c cdzl"),
+// names relative to `dir`; true when it succeeded.
+bool CreateChd(const std::string& dir, const std::string& sheet, const std::string& chd, const std::string& options);
+
+// chdman extractcd of `chd` into `cue` and the BIN beside it (same base
+// name, .bin); true when it succeeded.
+bool ExtractChd(const std::string& dir, const std::string& chd, const std::string& cue);
