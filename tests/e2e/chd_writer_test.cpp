@@ -13,6 +13,7 @@
 #include <random>
 
 #include "tests/support/authored_discs.h"
+#include "tests/support/chd_discs.h"
 #include "tests/support/chd_writer.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/run_sorvela.h"
@@ -43,9 +44,9 @@ struct WrittenLayout {
   bool storeSome = false;  // every third hunk stored as it is
 };
 
-ChdImage WrittenImage(const Bytes& bin, const std::string& sheet, const WrittenLayout& written) {
+ChdFileModel WrittenImage(const Bytes& bin, const std::string& sheet, const WrittenLayout& written) {
   const std::vector<ChdDiscTrack> tracks = ChdTracksOfSheet(sheet, bin.size());
-  ChdImage image = ChdOf(bin, tracks, written.layout, written.hunkFrames);
+  ChdFileModel image = ChdOf(bin, tracks, written.layout, written.hunkFrames);
   const Bytes logical = ChdLogicalData(bin, tracks);
   if (written.storeSome)
     for (std::size_t h = 0; h < image.hunks.size(); h += 3) StoreChdHunk(image, logical, h);

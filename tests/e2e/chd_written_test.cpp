@@ -13,6 +13,7 @@
 #include <regex>
 
 #include "tests/support/authored_discs.h"
+#include "tests/support/chd_discs.h"
 #include "tests/support/chd_writer.h"
 #include "tests/support/disc_runs.h"
 #include "tests/support/expected.h"
@@ -44,7 +45,7 @@ void MakeDisc(Disc disc, const std::string& dir) {
   }
 }
 
-ChdImage WrittenImage(const std::string& dir, ChdLayout layout, int hunkFrames = 8) {
+ChdFileModel WrittenImage(const std::string& dir, ChdLayout layout, int hunkFrames = 8) {
   const Bytes bin = ReadFile(dir + "/disc.bin");
   return ChdOf(bin, ChdTracksOfSheet(TextOf(ReadFile(dir + "/disc.cue")), bin.size()), layout, hunkFrames);
 }
@@ -147,12 +148,12 @@ INSTANTIATE_TEST_SUITE_P(Layouts, WrittenChd,
 struct DamagedChd {
   const char* name;
   ChdLayout layout;
-  std::function<void(ChdImage&)> damage;
+  std::function<void(ChdFileModel&)> damage;
   std::string problem;  // after "Error in CHD image!  disc.chd: "
 };
 
 // Track entry `index` with `from` in its text replaced by `to`.
-void EditTrack(ChdImage& image, std::size_t index, const std::string& from, const std::string& to) {
+void EditTrack(ChdFileModel& image, std::size_t index, const std::string& from, const std::string& to) {
   std::string text = TextOf(image.metadata.at(index).data);
   text.replace(text.find(from), from.size(), to);
   image.metadata[index].data.assign(text.begin(), text.end());
@@ -160,7 +161,7 @@ void EditTrack(ChdImage& image, std::size_t index, const std::string& from, cons
 
 ChdMetadata Entry(const char (&tag)[5], const std::string& text) {
   ChdMetadata entry;
-  entry.tag = ChdTag(tag);
+  entry.tag = ChdFourCc(tag);
   entry.data.assign(text.begin(), text.end());
   entry.data.push_back(0);
   return entry;
@@ -171,112 +172,112 @@ constexpr ChdLayout Cdzs = ChdLayout::V5Cdzs, V4 = ChdLayout::V4Zlib, V3 = ChdLa
 
 const std::vector<DamagedChd> DamagedChds{
     // The header.
-    {"VersionTwo", Cdzs, [](ChdImage& i) { i.version = 2; },
+    {"VersionTwo", Cdzs, [](ChdFileModel& i) { i.version = 2; },
      "it is a CHD of version 2, which holds hard disk images; versions 3, 4 and 5 are read"},
-    {"VersionSix", Cdzs, [](ChdImage& i) { i.version = 6; }, "it is a CHD of version 6; versions 3, 4 and 5 are read"},
-    {"HeaderLength", Cdzs, [](ChdImage& i) { i.headerLength = 108; },
+    {"VersionSix", Cdzs, [](ChdFileModel& i) { i.version = 6; }, "it is a CHD of version 6; versions 3, 4 and 5 are read"},
+    {"HeaderLength", Cdzs, [](ChdFileModel& i) { i.headerLength = 108; },
      "its version 5 header gives its length as 108 bytes, not 124"},
-    {"V4HeaderLength", V4, [](ChdImage& i) { i.headerLength = 124; },
+    {"V4HeaderLength", V4, [](ChdFileModel& i) { i.headerLength = 124; },
      "its version 4 header gives its length as 124 bytes, not 108"},
-    {"HunkSizeZero", Cdzs, [](ChdImage& i) { i.hunkBytes = 0; }, "its header gives a hunk size of 0 bytes"},
-    {"HunkSizeHuge", Cdzs, [](ChdImage& i) { i.hunkBytes = 0x7FFFFFF0; }, 
+    {"HunkSizeZero", Cdzs, [](ChdFileModel& i) { i.hunkBytes = 0; }, "its header gives a hunk size of 0 bytes"},
+    {"HunkSizeHuge", Cdzs, [](ChdFileModel& i) { i.hunkBytes = 0x7FFFFFF0; }, 
      "its hunks of 2147483632 bytes are larger than the 1048576 bytes read"},
-    {"V3HunkSizeZero", V3, [](ChdImage& i) { i.hunkBytes = 0; }, "its header gives a hunk size of 0 bytes"},
-    {"HunkSizeNotFrames", Cdzs, [](ChdImage& i) { i.hunkBytes += 16; },
+    {"V3HunkSizeZero", V3, [](ChdFileModel& i) { i.hunkBytes = 0; }, "its header gives a hunk size of 0 bytes"},
+    {"HunkSizeNotFrames", Cdzs, [](ChdFileModel& i) { i.hunkBytes += 16; },
      "its hunks of 19600 bytes do not hold whole 2448-byte frames"},
-    {"UnitSize", Cdzs, [](ChdImage& i) { i.unitBytes = 2048; }, "its units are 2048 bytes, not the 2448 of a CD frame"},
-    {"LogicalSizeZero", Cdzs, [](ChdImage& i) { i.logicalBytes = 0; }, "it holds no data (a logical size of 0 bytes)"},
-    {"LogicalSizeHuge", Cdzs, [](ChdImage& i) { i.logicalBytes = 1ull << 50; }, 
+    {"UnitSize", Cdzs, [](ChdFileModel& i) { i.unitBytes = 2048; }, "its units are 2048 bytes, not the 2448 of a CD frame"},
+    {"LogicalSizeZero", Cdzs, [](ChdFileModel& i) { i.logicalBytes = 0; }, "it holds no data (a logical size of 0 bytes)"},
+    {"LogicalSizeHuge", Cdzs, [](ChdFileModel& i) { i.logicalBytes = 1ull << 50; }, 
      "its logical size of 1125899906842624 bytes is more than a CD holds"},
-    {"LogicalSizeShortOfTheTracks", Cdzs, [](ChdImage& i) { i.logicalBytes = 1345 * 2448; },
+    {"LogicalSizeShortOfTheTracks", Cdzs, [](ChdFileModel& i) { i.logicalBytes = 1345 * 2448; },
      "its tracks take 1346 frames, more than the 1345 of its logical data"},
-    {"LogicalSizePastTheHunks", Cdzs, [](ChdImage& i) { i.logicalBytes += 10 * i.hunkBytes; }, 
+    {"LogicalSizePastTheHunks", Cdzs, [](ChdFileModel& i) { i.logicalBytes += 10 * i.hunkBytes; }, 
      "the hunk map's bit stream of 727 bytes ends before its last entry"},
-    {"V4HunkCount", V4, [](ChdImage& i) { i.totalHunks -= 1; },
+    {"V4HunkCount", V4, [](ChdFileModel& i) { i.totalHunks -= 1; },
      "its header counts 168 hunks, where 3299904 bytes of 19584-byte hunks take 169"},
-    {"MapPastTheFile", Cdzs, [](ChdImage& i) { i.mapOffset = Far; }, 
+    {"MapPastTheFile", Cdzs, [](ChdFileModel& i) { i.mapOffset = Far; }, 
      "the hunk map (16 bytes at offset 1099511627776) runs past the end of the file, 439751 bytes"},
-    {"MetadataPastTheFile", Cdzs, [](ChdImage& i) { i.metadataOffset = Far; }, 
+    {"MetadataPastTheFile", Cdzs, [](ChdFileModel& i) { i.metadataOffset = Far; }, 
      "the metadata entry at offset 1099511627776 runs past the end of the file, 439751 bytes"},
-    {"UnknownCodec", Cdzs, [](ChdImage& i) { i.codecs[0] = ChdTag("abcd"); }, "it names the codec abcd, which is not read"},
-    {"CodecAfterAnEmptySlot", Cdzs, [](ChdImage& i) { i.codecs[2] = ChdTag("zlib"); },
+    {"UnknownCodec", Cdzs, [](ChdFileModel& i) { i.codecs[0] = ChdFourCc("abcd"); }, "it names the codec abcd, which is not read"},
+    {"CodecAfterAnEmptySlot", Cdzs, [](ChdFileModel& i) { i.codecs[2] = ChdFourCc("zlib"); },
      "its codec slot 2 names zlib after an empty slot"},
-    {"Parent", Cdzs, [](ChdImage& i) { i.parentSha1[0] = 0xAB; }, 
+    {"Parent", Cdzs, [](ChdFileModel& i) { i.parentSha1[0] = 0xAB; }, 
      "it holds only what differs from its parent CHD (SHA-1 ab00000000000000000000000000000000000000), which is not read; a CHD that holds the whole disc is"},
-    {"V4Parent", V4, [](ChdImage& i) { i.flags = 1, i.parentSha1[19] = 0x01; }, 
+    {"V4Parent", V4, [](ChdFileModel& i) { i.flags = 1, i.parentSha1[19] = 0x01; }, 
      "it holds only what differs from its parent CHD (SHA-1 0000000000000000000000000000000000000001), which is not read; a CHD that holds the whole disc is"},
-    {"V3UnknownCompression", V3, [](ChdImage& i) { i.compression = 7; }, "it names the compression 7, which is not read"},
-    {"V4LaserdiscCompression", V4, [](ChdImage& i) { i.compression = 3; },
+    {"V3UnknownCompression", V3, [](ChdFileModel& i) { i.compression = 7; }, "it names the compression 7, which is not read"},
+    {"V4LaserdiscCompression", V4, [](ChdFileModel& i) { i.compression = 3; },
      "its hunks are in A/V Huffman compression, that of laserdisc images"},
     // The map.
-    {"FirstHunkPastTheFile", Cdzs, [](ChdImage& i) { i.firstHunkOffset = Far; }, 
+    {"FirstHunkPastTheFile", Cdzs, [](ChdFileModel& i) { i.firstHunkOffset = Far; }, 
      "hunk 0 (92 bytes at offset 1099511627776) runs past the end of the file, 439751 bytes"},
-    {"LastHunkPastTheFile", Cdzs, [](ChdImage& i) { i.hunks.back().length = i.hunkBytes; }, 
+    {"LastHunkPastTheFile", Cdzs, [](ChdFileModel& i) { i.hunks.back().length = i.hunkBytes; }, 
      "hunk 168 (19584 bytes at offset 438934) runs past the end of the file, 439772 bytes"},
-    {"CompressedLongerThanAHunk", Cdzs, [](ChdImage& i) { i.hunks[3].length = i.hunkBytes + 1; },
+    {"CompressedLongerThanAHunk", Cdzs, [](ChdFileModel& i) { i.hunks[3].length = i.hunkBytes + 1; },
      "hunk 3 takes 19585 bytes compressed, more than the 19584 of a hunk"},
-    {"EmptySlotUsed", Cdzs, [](ChdImage& i) { i.hunks[5].slot = 1; },
+    {"EmptySlotUsed", Cdzs, [](ChdFileModel& i) { i.hunks[5].slot = 1; },
      "hunk 5 is compressed with the codec of slot 1, which the header leaves empty"},
-    {"CopyOfALaterHunk", Cdzs, [](ChdImage& i) { i.hunks[3].kind = ChdHunk::Kind::Self, i.hunks[3].ref = 4; },
+    {"CopyOfALaterHunk", Cdzs, [](ChdFileModel& i) { i.hunks[3].kind = ChdHunk::Kind::Self, i.hunks[3].ref = 4; },
      "hunk 3 copies hunk 4, which does not come before it"},
-    {"CopyOfItself", Cdzs, [](ChdImage& i) { i.hunks[3].kind = ChdHunk::Kind::Self, i.hunks[3].ref = 3; },
+    {"CopyOfItself", Cdzs, [](ChdFileModel& i) { i.hunks[3].kind = ChdHunk::Kind::Self, i.hunks[3].ref = 3; },
      "hunk 3 copies hunk 3, which does not come before it"},
-    {"ParentHunkWithoutAParent", Cdzs, [](ChdImage& i) { i.hunks[3].kind = ChdHunk::Kind::Parent; },
+    {"ParentHunkWithoutAParent", Cdzs, [](ChdFileModel& i) { i.hunks[3].kind = ChdHunk::Kind::Parent; },
      "hunk 3 is to be read from a parent CHD, which the header does not name"},
-    {"UndefinedMapType", Cdzs, [](ChdImage& i) { i.hunks[3].type = 14; }, "hunk 3 has the map type 14, which is not defined"},
-    {"MapCrc", Cdzs, [](ChdImage& i) { i.mapCrc = 0; }, 
+    {"UndefinedMapType", Cdzs, [](ChdFileModel& i) { i.hunks[3].type = 14; }, "hunk 3 has the map type 14, which is not defined"},
+    {"MapCrc", Cdzs, [](ChdFileModel& i) { i.mapCrc = 0; }, 
      "the hunk map's CRC is 0x0000, its entries give 0x8679"},
-    {"HuffmanTreeNotACode", Cdzs, [](ChdImage& i) { i.typeCodeLengths = std::array<std::uint8_t, 16>{2}; },
+    {"HuffmanTreeNotACode", Cdzs, [](ChdFileModel& i) { i.typeCodeLengths = std::array<std::uint8_t, 16>{2}; },
      "the hunk map's Huffman tree does not form a code"},
-    {"V4HunkPastTheFile", V4, [](ChdImage& i) { i.hunks[3].offset = Far; }, 
+    {"V4HunkPastTheFile", V4, [](ChdFileModel& i) { i.hunks[3].offset = Far; }, 
      "hunk 3 (211 bytes at offset 1099511627776) runs past the end of the file, 444339 bytes"},
-    {"V4CompressedLongerThanAHunk", V4, [](ChdImage& i) { i.hunks[3].length = i.hunkBytes + 1; },
+    {"V4CompressedLongerThanAHunk", V4, [](ChdFileModel& i) { i.hunks[3].length = i.hunkBytes + 1; },
      "hunk 3 takes 19585 bytes compressed, more than the 19584 of a hunk"},
-    {"V3CopyOfALaterHunk", V3, [](ChdImage& i) { i.hunks[3].kind = ChdHunk::Kind::Self, i.hunks[3].ref = 7; },
+    {"V3CopyOfALaterHunk", V3, [](ChdFileModel& i) { i.hunks[3].kind = ChdHunk::Kind::Self, i.hunks[3].ref = 7; },
      "hunk 3 copies hunk 7, which does not come before it"},
-    {"V4SecondaryCodec", V4, [](ChdImage& i) { i.hunks[3].type = 6; },
+    {"V4SecondaryCodec", V4, [](ChdFileModel& i) { i.hunks[3].type = 6; },
      "hunk 3 is compressed with a secondary codec, which is not read"},
-    {"V3InvalidMapType", V3, [](ChdImage& i) { i.hunks[3].type = 0; }, "hunk 3 has the map type 0, which is not defined"},
-    {"V4ParentHunkWithoutAParent", V4, [](ChdImage& i) { i.hunks[3].kind = ChdHunk::Kind::Parent; },
+    {"V3InvalidMapType", V3, [](ChdFileModel& i) { i.hunks[3].type = 0; }, "hunk 3 has the map type 0, which is not defined"},
+    {"V4ParentHunkWithoutAParent", V4, [](ChdFileModel& i) { i.hunks[3].kind = ChdHunk::Kind::Parent; },
      "hunk 3 is to be read from a parent CHD, which the header does not name"},
     // The metadata.
-    {"MetadataLoop", Cdzs, [](ChdImage& i) { i.metadata[2].nextEntry = 0; }, 
+    {"MetadataLoop", Cdzs, [](ChdFileModel& i) { i.metadata[2].nextEntry = 0; }, 
      "the metadata list comes back to its entry at offset 124"},
-    {"MetadataPointsAtItself", Cdzs, [](ChdImage& i) { i.metadata[1].nextEntry = 1; }, 
+    {"MetadataPointsAtItself", Cdzs, [](ChdFileModel& i) { i.metadata[1].nextEntry = 1; }, 
      "the metadata list comes back to its entry at offset 230"},
-    {"MetadataNextPastTheFile", Cdzs, [](ChdImage& i) { i.metadata[1].nextOffset = Far; }, 
+    {"MetadataNextPastTheFile", Cdzs, [](ChdFileModel& i) { i.metadata[1].nextOffset = Far; }, 
      "the metadata entry at offset 1099511627776 runs past the end of the file, 439751 bytes"},
-    {"MetadataLengthPastTheFile", V4, [](ChdImage& i) { i.metadata[2].length = 0xFFFFFF; }, 
+    {"MetadataLengthPastTheFile", V4, [](ChdFileModel& i) { i.metadata[2].length = 0xFFFFFF; }, 
      "the metadata entry at offset 3047 holds 16777215 bytes, past the end of the file"},
-    {"NoTrackMetadata", Cdzs, [](ChdImage& i) { i.metadata.clear(); },
+    {"NoTrackMetadata", Cdzs, [](ChdFileModel& i) { i.metadata.clear(); },
      "it holds no CD track metadata (CHT2, CHTR or CHCD); only CD images are read"},
-    {"FramesPastTheData", Cdzs, [](ChdImage& i) { EditTrack(i, 2, "FRAMES:598", "FRAMES:5980"); }, 
+    {"FramesPastTheData", Cdzs, [](ChdFileModel& i) { EditTrack(i, 2, "FRAMES:598", "FRAMES:5980"); }, 
      "its tracks take 6728 frames, more than the 1348 of its logical data"},
-    {"FramesNegative", Cdzs, [](ChdImage& i) { EditTrack(i, 2, "FRAMES:598", "FRAMES:-22"); },
+    {"FramesNegative", Cdzs, [](ChdFileModel& i) { EditTrack(i, 2, "FRAMES:598", "FRAMES:-22"); },
      "the track's FRAMES is \"-22\", not a count"},
-    {"NoFrames", Cdzs, [](ChdImage& i) { EditTrack(i, 2, "FRAMES:598", "FRAMES:0"); }, "track 3 holds no frames"},
-    {"TrackZero", Cdzs, [](ChdImage& i) { EditTrack(i, 0, "TRACK:1", "TRACK:0"); }, "the metadata names a track 0"},
-    {"TrackPast99", Cdzs, [](ChdImage& i) { EditTrack(i, 2, "TRACK:3", "TRACK:100"); }, 
+    {"NoFrames", Cdzs, [](ChdFileModel& i) { EditTrack(i, 2, "FRAMES:598", "FRAMES:0"); }, "track 3 holds no frames"},
+    {"TrackZero", Cdzs, [](ChdFileModel& i) { EditTrack(i, 0, "TRACK:1", "TRACK:0"); }, "the metadata names a track 0"},
+    {"TrackPast99", Cdzs, [](ChdFileModel& i) { EditTrack(i, 2, "TRACK:3", "TRACK:100"); }, 
      "the track's TRACK is 100, more than 99"},
-    {"TrackNumberSkipped", Cdzs, [](ChdImage& i) { EditTrack(i, 2, "TRACK:3", "TRACK:9"); },
+    {"TrackNumberSkipped", Cdzs, [](ChdFileModel& i) { EditTrack(i, 2, "TRACK:3", "TRACK:9"); },
      "the metadata gives track 9 where track 3 belongs"},
-    {"TrackType", Cdzs, [](ChdImage& i) { EditTrack(i, 2, "TYPE:MODE2_RAW", "TYPE:MODE3"); },
+    {"TrackType", Cdzs, [](ChdFileModel& i) { EditTrack(i, 2, "TYPE:MODE2_RAW", "TYPE:MODE3"); },
      "track 3 has the type \"MODE3\", which is not read"},
-    {"PregapPastTheFrames", Cdzs, [](ChdImage& i) { EditTrack(i, 2, "PREGAP:150", "PREGAP:700"); },
+    {"PregapPastTheFrames", Cdzs, [](ChdFileModel& i) { EditTrack(i, 2, "PREGAP:150", "PREGAP:700"); },
      "track 3 holds a pregap of 700 frames in its 598 frames, leaving none for the track"},
-    {"TrackTextWithoutNul", Cdzs, [](ChdImage& i) { i.metadata[2].data.back() = ' '; }, 
+    {"TrackTextWithoutNul", Cdzs, [](ChdFileModel& i) { i.metadata[2].data.back() = ' '; }, 
      "the CHT2 entry's text does not end in a NUL"},
-    {"MixedTrackTexts", V3, [](ChdImage& i) { i.metadata[1] = Entry("CHTR", "TRACK:2 TYPE:MODE2_RAW SUBTYPE:NONE FRAMES:447"); },
+    {"MixedTrackTexts", V3, [](ChdFileModel& i) { i.metadata[1] = Entry("CHTR", "TRACK:2 TYPE:MODE2_RAW SUBTYPE:NONE FRAMES:447"); },
      "its metadata mixes CHT2 and CHTR track entries"},
     {"GdRom", Cdzs,
-     [](ChdImage& i) {
+     [](ChdFileModel& i) {
        i.metadata = {Entry("CHGD", "TRACK:1 TYPE:MODE1 SUBTYPE:NONE FRAMES:300 PAD:0 PREGAP:0 PGTYPE:MODE1 PGSUB:NONE POSTGAP:0")};
      },
      "it is a GD-ROM image, not a CD; only CD images are read"},
-    {"Dvd", Cdzs, [](ChdImage& i) { i.metadata = {Entry("DVD ", "")}; }, "it is a DVD image, not a CD; only CD images are read"},
-    {"HardDisk", V4, [](ChdImage& i) { i.metadata = {Entry("GDDD", "CYLS:100,HEADS:16,SECS:63,BPS:512")}; },
+    {"Dvd", Cdzs, [](ChdFileModel& i) { i.metadata = {Entry("DVD ", "")}; }, "it is a DVD image, not a CD; only CD images are read"},
+    {"HardDisk", V4, [](ChdFileModel& i) { i.metadata = {Entry("GDDD", "CYLS:100,HEADS:16,SECS:63,BPS:512")}; },
      "it is a hard disk image, not a CD; only CD images are read"},
-    {"Laserdisc", Cdzs, [](ChdImage& i) { i.metadata.insert(i.metadata.begin(), Entry("AVAV", "")); },
+    {"Laserdisc", Cdzs, [](ChdFileModel& i) { i.metadata.insert(i.metadata.begin(), Entry("AVAV", "")); },
      "it is a laserdisc image, not a CD; only CD images are read"},
 };
 
@@ -285,7 +286,7 @@ class DamagedWrittenChd : public testing::TestWithParam<DamagedChd> {};
 TEST_P(DamagedWrittenChd, IsRefusedBeforeAnyOutput) {
   ScratchDir dir;
   MakeDisc(Disc::Sample, dir.path());
-  ChdImage image = WrittenImage(dir.path(), GetParam().layout);
+  ChdFileModel image = WrittenImage(dir.path(), GetParam().layout);
   GetParam().damage(image);
   WriteFile(dir / "disc.chd", ChdBytes(image));
   ExpectRefusedBeforeAnyOutput(dir, "disc.chd", "CHD image!  disc.chd: " + GetParam().problem);
@@ -298,16 +299,16 @@ INSTANTIATE_TEST_SUITE_P(Faults, DamagedWrittenChd, testing::ValuesIn(DamagedChd
 // (hunk 130 holds frames 1040..1047, the BIN's sectors from 1039 on), and
 // data that does not match the raw SHA-1, found once the last hunk is read.
 const std::vector<DamagedChd> FailingHunks{
-    {"CdzsCrc", Cdzs, [](ChdImage& i) { i.hunks[130].crc ^= 1; }, "hunk 130 fails its CRC (disc time 00:13:64)"},
-    {"CdzsData", Cdzs, [](ChdImage& i) { std::fill(i.hunks[130].data.begin(), i.hunks[130].data.end(), 0xEE); },
+    {"CdzsCrc", Cdzs, [](ChdFileModel& i) { i.hunks[130].crc ^= 1; }, "hunk 130 fails its CRC (disc time 00:13:64)"},
+    {"CdzsData", Cdzs, [](ChdFileModel& i) { std::fill(i.hunks[130].data.begin(), i.hunks[130].data.end(), 0xEE); },
      "hunk 130 does not decode (cdzs) (disc time 00:13:64)"},
-    {"ZstdData", ChdLayout::V5Zstd, [](ChdImage& i) { i.hunks[130].data.resize(40); },
+    {"ZstdData", ChdLayout::V5Zstd, [](ChdFileModel& i) { i.hunks[130].data.resize(40); },
      "hunk 130 does not decode (zstd) (disc time 00:13:64)"},
-    {"V4Crc", V4, [](ChdImage& i) { i.hunks[130].crc ^= 0x80000000; }, "hunk 130 fails its CRC (disc time 00:13:64)"},
-    {"V3Data", V3, [](ChdImage& i) { i.hunks[130].data[0] ^= 0xFF; },
+    {"V4Crc", V4, [](ChdFileModel& i) { i.hunks[130].crc ^= 0x80000000; }, "hunk 130 fails its CRC (disc time 00:13:64)"},
+    {"V3Data", V3, [](ChdFileModel& i) { i.hunks[130].data[0] ^= 0xFF; },
      "hunk 130 does not decode (zlib) (disc time 00:13:64)"},
-    {"CdzsRawSha1", Cdzs, [](ChdImage& i) { i.rawSha1[7] ^= 1; }, "the data does not match the SHA-1 its header records"},
-    {"V3RawSha1", V3, [](ChdImage& i) { i.rawSha1[0] ^= 1; }, "the data does not match the SHA-1 its header records"},
+    {"CdzsRawSha1", Cdzs, [](ChdFileModel& i) { i.rawSha1[7] ^= 1; }, "the data does not match the SHA-1 its header records"},
+    {"V3RawSha1", V3, [](ChdFileModel& i) { i.rawSha1[0] ^= 1; }, "the data does not match the SHA-1 its header records"},
 };
 
 class FailingHunk : public testing::TestWithParam<DamagedChd> {};
@@ -315,7 +316,7 @@ class FailingHunk : public testing::TestWithParam<DamagedChd> {};
 TEST_P(FailingHunk, EndsTheRunAndLeavesTheOutputThatWasThere) {
   ScratchDir dir;
   MakeDisc(Disc::Sample, dir.path());
-  ChdImage image = WrittenImage(dir.path(), GetParam().layout);
+  ChdFileModel image = WrittenImage(dir.path(), GetParam().layout);
   GetParam().damage(image);
   WriteFile(dir / "disc.chd", ChdBytes(image));
   std::filesystem::remove(dir / "disc.bin");

@@ -65,8 +65,6 @@ bool CanAuthorDiscs() {
   return std::system("command -v ffmpeg >/dev/null 2>&1 && command -v vcdxbuild >/dev/null 2>&1") == 0;
 }
 
-bool CanMakeChds() { return std::system("command -v chdman >/dev/null 2>&1") == 0; }
-
 AuthoredDisc AuthorDisc(AuthoredKind kind, const std::string& dir) {
   AuthoredDisc disc{dir + "/disc.cue", {}};
   const bool super = kind == AuthoredKind::SuperVideoCd;

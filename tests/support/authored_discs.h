@@ -24,9 +24,6 @@ struct AuthoredDisc {
 // True when ffmpeg and vcdxbuild are installed.
 bool CanAuthorDiscs();
 
-// True when chdman is installed.
-bool CanMakeChds();
-
 // Makes the clips and the disc in `dir`:
 // - VideoCd2: item 1 a 163-sector motion clip (segments 1 and 2), item 3 a
 //   still, item 4 a high-resolution still; two movies, each with an entry

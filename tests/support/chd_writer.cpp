@@ -164,11 +164,11 @@ ChdHunk HunkOf(const Bytes& hunk, ChdLayout layout, std::optional<std::size_t> e
   return entry;
 }
 
-void SetHeaderOf(ChdImage& image, ChdLayout layout) {
+void SetHeaderOf(ChdFileModel& image, ChdLayout layout) {
   switch (layout) {
-    case ChdLayout::V5Cdzs: image.codecs = {ChdTag("cdzs")}; break;
-    case ChdLayout::V5Zstd: image.codecs = {ChdTag("zstd")}; break;
-    case ChdLayout::V5Cdzl: image.codecs = {ChdTag("cdzl")}; break;
+    case ChdLayout::V5Cdzs: image.codecs = {ChdFourCc("cdzs")}; break;
+    case ChdLayout::V5Zstd: image.codecs = {ChdFourCc("zstd")}; break;
+    case ChdLayout::V5Cdzl: image.codecs = {ChdFourCc("cdzl")}; break;
     case ChdLayout::V4Zlib: image.version = 4, image.headerLength = 108; break;
     case ChdLayout::V3Zlib: image.version = 3, image.headerLength = 120; break;
   }
@@ -204,7 +204,7 @@ bool HoldsData(const ChdHunk& hunk) {
 }
 
 // The hunk data back to back, and where each hunk's bytes begin.
-Bytes HunkData(const ChdImage& image, std::uint64_t start, std::vector<std::uint64_t>& offsets) {
+Bytes HunkData(const ChdFileModel& image, std::uint64_t start, std::vector<std::uint64_t>& offsets) {
   Bytes data;
   for (const ChdHunk& hunk : image.hunks) {
     offsets.push_back(start + data.size());
@@ -213,7 +213,7 @@ Bytes HunkData(const ChdImage& image, std::uint64_t start, std::vector<std::uint
   return data;
 }
 
-Bytes MetadataBytes(const ChdImage& image, std::uint64_t start) {
+Bytes MetadataBytes(const ChdFileModel& image, std::uint64_t start) {
   std::vector<std::uint64_t> offsets;
   std::uint64_t at = start;
   for (const ChdMetadata& entry : image.metadata) {
@@ -235,7 +235,7 @@ Bytes MetadataBytes(const ChdImage& image, std::uint64_t start) {
   return bytes;
 }
 
-std::uint64_t FirstMetadataOffset(const ChdImage& image, std::uint64_t start) {
+std::uint64_t FirstMetadataOffset(const ChdFileModel& image, std::uint64_t start) {
   if (image.metadataOffset) return *image.metadataOffset;
   return image.metadata.empty() ? 0 : start;
 }
@@ -254,7 +254,7 @@ std::uint8_t V5Type(const ChdHunk& hunk) {
 
 // The map header and bit stream: every code length 4 (so a type's code is
 // the type itself), one type a hunk with no runs, then each hunk's fields.
-Bytes V5Map(const ChdImage& image, std::uint64_t firstHunk) {
+Bytes V5Map(const ChdFileModel& image, std::uint64_t firstHunk) {
   int lengthBits = 0, selfBits = 0, parentBits = 0;
   for (const ChdHunk& hunk : image.hunks) {
     if (hunk.kind == ChdHunk::Kind::Codec) lengthBits = std::max(lengthBits, BitsFor(HunkLength(hunk)));
@@ -309,7 +309,7 @@ void AppendTag(Bytes& bytes) {
 }
 
 // Header, metadata, hunks, and the map last, as chdman lays them out.
-Bytes V5Bytes(const ChdImage& image) {
+Bytes V5Bytes(const ChdFileModel& image) {
   const Bytes metadata = MetadataBytes(image, V5HeaderBytes);
   std::vector<std::uint64_t> offsets;
   const Bytes data = HunkData(image, V5HeaderBytes + metadata.size(), offsets);
@@ -344,7 +344,7 @@ std::uint8_t V34Type(ChdHunk::Kind kind) {
   return 0;
 }
 
-Bytes V34Map(const ChdImage& image, const std::vector<std::uint64_t>& offsets) {
+Bytes V34Map(const ChdFileModel& image, const std::vector<std::uint64_t>& offsets) {
   Bytes map;
   for (std::size_t h = 0; h < image.hunks.size(); ++h) {
     const ChdHunk& hunk = image.hunks[h];
@@ -363,7 +363,7 @@ Bytes V34Map(const ChdImage& image, const std::vector<std::uint64_t>& offsets) {
 }
 
 // Header, map, metadata, hunks.
-Bytes V34Bytes(const ChdImage& image) {
+Bytes V34Bytes(const ChdFileModel& image) {
   const std::size_t headerBytes = image.version == 3 ? 120 : 108;
   const std::size_t mapBytes = image.hunks.size() * 16 + (image.endOfListCookie ? 16 : 0);
   const Bytes metadata = MetadataBytes(image, headerBytes + mapBytes);
@@ -394,7 +394,7 @@ Bytes V34Bytes(const ChdImage& image) {
 
 }  // namespace
 
-std::uint32_t ChdTag(const char (&tag)[5]) {
+std::uint32_t ChdFourCc(const char (&tag)[5]) {
   return std::uint32_t{static_cast<std::uint8_t>(tag[0])} << 24 | std::uint32_t{static_cast<std::uint8_t>(tag[1])} << 16 |
          std::uint32_t{static_cast<std::uint8_t>(tag[2])} << 8 | static_cast<std::uint8_t>(tag[3]);
 }
@@ -462,15 +462,15 @@ Bytes ChdLogicalData(const Bytes& bin, const std::vector<ChdDiscTrack>& tracks) 
   return data;
 }
 
-ChdImage ChdOf(const Bytes& bin, const std::vector<ChdDiscTrack>& tracks, ChdLayout layout, int hunkFrames) {
-  ChdImage image;
+ChdFileModel ChdOf(const Bytes& bin, const std::vector<ChdDiscTrack>& tracks, ChdLayout layout, int hunkFrames) {
+  ChdFileModel image;
   SetHeaderOf(image, layout);
   const Bytes logical = ChdLogicalData(bin, tracks);
   image.logicalBytes = logical.size();
   image.hunkBytes = static_cast<std::uint32_t>(hunkFrames) * FrameBytes;
   for (std::size_t t = 0; t < tracks.size(); ++t) {
     ChdMetadata& entry = image.metadata.emplace_back();
-    entry.tag = ChdTag("CHT2");
+    entry.tag = ChdFourCc("CHT2");
     entry.data = ChdTrackText(static_cast<int>(t + 1), tracks[t]);
   }
   std::unordered_map<std::string, std::size_t> seen;  // hunk bytes -> the first hunk holding them
@@ -485,7 +485,7 @@ ChdImage ChdOf(const Bytes& bin, const std::vector<ChdDiscTrack>& tracks, ChdLay
   return image;
 }
 
-Sha1 ChdOverallSha1(const ChdImage& image) {
+Sha1 ChdOverallSha1(const ChdFileModel& image) {
   std::vector<Bytes> records;
   for (const ChdMetadata& entry : image.metadata) {
     if (!(entry.flags & 0x01)) continue;
@@ -500,13 +500,13 @@ Sha1 ChdOverallSha1(const ChdImage& image) {
   return Sha1Of(all);
 }
 
-void StoreChdHunk(ChdImage& image, const Bytes& logical, std::size_t index) {
+void StoreChdHunk(ChdFileModel& image, const Bytes& logical, std::size_t index) {
   ChdHunk& entry = image.hunks.at(index);
   entry.kind = ChdHunk::Kind::Stored;
   entry.data = HunkAt(logical, index, image.hunkBytes);
   entry.crc = HunkCrc(entry.data, image.version != 3 && image.version != 4);
 }
 
-Bytes ChdBytes(const ChdImage& image) {
+Bytes ChdBytes(const ChdFileModel& image) {
   return image.version == 3 || image.version == 4 ? V34Bytes(image) : V5Bytes(image);
 }

@@ -1,6 +1,6 @@
 // CHD images that the tests write themselves from the sectors of a disc:
 // version 5 with the cdzs, zstd or cdzl codec and a Huffman-coded map, and
-// versions 3 and 4 with zlib hunks. An image is built as a ChdImage, every
+// versions 3 and 4 with zlib hunks. An image is built as a ChdFileModel, every
 // field of which a test may change to make a damaged one, and then laid out
 // as bytes by ChdBytes, which computes what was not set by hand.
 #pragma once
@@ -39,7 +39,7 @@ enum class ChdLayout {
 };
 
 // The four ASCII bytes of a codec or metadata tag as one big-endian number.
-std::uint32_t ChdTag(const char (&tag)[5]);
+std::uint32_t ChdFourCc(const char (&tag)[5]);
 
 struct ChdHunk {
   enum class Kind : std::uint8_t {
@@ -69,7 +69,7 @@ struct ChdMetadata {
   std::optional<std::uint32_t> length;      // instead of data's
 };
 
-struct ChdImage {
+struct ChdFileModel {
   int version = 5;
   std::uint32_t headerLength = 124;
   std::array<std::uint32_t, 4> codecs{};  // v5
@@ -95,16 +95,16 @@ struct ChdImage {
 // self references, hunks of one repeated 8-byte value in v3/v4 mini hunks,
 // hunks that do not shrink are stored; in the CD codecs the sectors with a
 // sound sync and ECC are flagged for rebuilding. Every CRC and SHA-1 is right.
-ChdImage ChdOf(const Bytes& bin, const std::vector<ChdDiscTrack>& tracks, ChdLayout layout, int hunkFrames = 8);
+ChdFileModel ChdOf(const Bytes& bin, const std::vector<ChdDiscTrack>& tracks, ChdLayout layout, int hunkFrames = 8);
 
 // The logical data of the disc: 2448-byte frames, tracks padded to 4 frames.
 Bytes ChdLogicalData(const Bytes& bin, const std::vector<ChdDiscTrack>& tracks);
 
 // The overall SHA-1 of the image's raw SHA-1 and checksummed metadata.
-Sha1 ChdOverallSha1(const ChdImage& image);
+Sha1 ChdOverallSha1(const ChdFileModel& image);
 
 // Hunk `index` of the image of `logical` (ChdLogicalData) stored as it is.
-void StoreChdHunk(ChdImage& image, const Bytes& logical, std::size_t index);
+void StoreChdHunk(ChdFileModel& image, const Bytes& logical, std::size_t index);
 
 // The file.
-Bytes ChdBytes(const ChdImage& image);
+Bytes ChdBytes(const ChdFileModel& image);
