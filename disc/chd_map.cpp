@@ -14,6 +14,7 @@ using ull = unsigned long long;
 constexpr std::size_t CompressedMapHeaderSize = 16, UncompressedEntrySize = 4, OldEntrySize = 16;
 constexpr std::size_t ExpandedEntrySize = 12;
 constexpr int MaxFieldBits = 32, CrcBits = 16;
+constexpr std::uint32_t CdUnitBytes = 2448;
 
 // The types of the v5 map, as coded and once expanded.
 enum MapType : int {
@@ -175,7 +176,7 @@ std::vector<ChdHunkEntry> ReadCompressedMap(SystemFile file, const ChdMapPlace& 
       offset = selfSources[h] = lastSelf;
     } else if (type == ParentType || type == ParentAtSelf || type == SameParent || type == NextParent) {
       // Units are whole frames of a CD, and a hunk whole units.
-      const std::uint64_t unitsPerHunk = place.hunkBytes / 2448;
+      const std::uint64_t unitsPerHunk = place.hunkBytes / CdUnitBytes;
       if (type == ParentType) lastParent = bits.Read(header.parentBits);
       if (type == ParentAtSelf) lastParent = std::uint64_t{h} * unitsPerHunk;
       if (type == NextParent) lastParent += unitsPerHunk;
@@ -204,14 +205,19 @@ std::vector<ChdHunkEntry> ReadCompressedMap(SystemFile file, const ChdMapPlace& 
   return map;
 }
 
+// The entries of a map of fixed-size entries, one a hunk.
+std::vector<std::uint8_t> ReadEntryTable(SystemFile file, const ChdMapPlace& place, std::size_t entrySize,
+                                         const LayoutRefusal& refuse) {
+  return ReadMapBytes(file, place, place.offset, std::uint64_t{place.hunkCount} * entrySize, refuse);
+}
+
 // Each entry a 4-byte multiple of the hunk size; 0 for a hunk not stored.
 std::vector<ChdHunkEntry> ReadUncompressedMap(SystemFile file, const ChdMapPlace& place, const LayoutRefusal& refuse) {
-  const std::vector<std::uint8_t> bytes =
-      ReadMapBytes(file, place, place.offset, std::uint64_t{place.hunkCount} * UncompressedEntrySize, refuse);
+  const std::vector<std::uint8_t> bytes = ReadEntryTable(file, place, UncompressedEntrySize, refuse);
   std::vector<ChdHunkEntry> map(place.hunkCount);
   for (std::uint32_t h = 0; h < place.hunkCount; ++h) {
     const std::uint64_t block = BigEndian(bytes, std::size_t{h} * UncompressedEntrySize, UncompressedEntrySize);
-    if (block == 0) continue;
+    if (block == 0) continue;  // all zeros
     map[h] = {ChdHunkEntry::Kind::Stored, 0, false, place.hunkBytes, block * place.hunkBytes, 0};
     CheckInsideFile(place, h, map[h].offset, place.hunkBytes, refuse);
   }
@@ -221,8 +227,7 @@ std::vector<ChdHunkEntry> ReadUncompressedMap(SystemFile file, const ChdMapPlace
 // 16 bytes a hunk: offset, CRC-32, a 24-bit length, flags (type and the
 // no-CRC bit).
 std::vector<ChdHunkEntry> ReadOldMap(SystemFile file, const ChdMapPlace& place, const LayoutRefusal& refuse) {
-  const std::vector<std::uint8_t> bytes =
-      ReadMapBytes(file, place, place.offset, std::uint64_t{place.hunkCount} * OldEntrySize, refuse);
+  const std::vector<std::uint8_t> bytes = ReadEntryTable(file, place, OldEntrySize, refuse);
   std::vector<ChdHunkEntry> map(place.hunkCount);
   for (std::uint32_t h = 0; h < place.hunkCount; ++h) {
     const std::span<const std::uint8_t> raw = std::span(bytes).subspan(std::size_t{h} * OldEntrySize, OldEntrySize);

@@ -44,6 +44,14 @@ SmallDisc CutSmallDisc() {
   return disc;
 }
 
+// The small disc as small.bin and small.cue in `dir`.
+SmallDisc WriteSmallDisc(const ScratchDir& dir) {
+  SmallDisc disc = CutSmallDisc();
+  WriteFile(dir / "small.bin", disc.bin);
+  WriteText(dir / "small.cue", disc.sheet);
+  return disc;
+}
+
 struct MadeChd {
   const char* options;
   std::uint32_t hunkBytes;
@@ -78,9 +86,7 @@ bool UsesCodec(const ChdFile& chd, const std::string& codec) {
 TEST(ChdFromChdman, EveryCodecListAndHunkSizeGivesTheBinBack) {
   if (!HaveChdman()) GTEST_SKIP() << "chdman is not installed";
   const ScratchDir dir;
-  const SmallDisc disc = CutSmallDisc();
-  WriteFile(dir / "small.bin", disc.bin);
-  WriteText(dir / "small.cue", disc.sheet);
+  const SmallDisc disc = WriteSmallDisc(dir);
   for (const MadeChd& made : Made) {
     SCOPED_TRACE(made.options);
     std::remove((dir / "small.chd").c_str());
@@ -111,9 +117,7 @@ TEST(ChdFromChdman, EveryCodecListAndHunkSizeGivesTheBinBack) {
 TEST(ChdFromChdman, ChildIsRefusedNamingItsParent) {
   if (!HaveChdman()) GTEST_SKIP() << "chdman is not installed";
   const ScratchDir dir;
-  const SmallDisc disc = CutSmallDisc();
-  WriteFile(dir / "small.bin", disc.bin);
-  WriteText(dir / "small.cue", disc.sheet);
+  WriteSmallDisc(dir);
   ASSERT_TRUE(RunTool("chdman createcd -i small.cue -o parent.chd", dir.path()));
   ASSERT_TRUE(RunTool("chdman createcd -i small.cue -o child.chd -op parent.chd", dir.path()));
   const Bytes parent = ReadFile(dir / "parent.chd");
