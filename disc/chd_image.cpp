@@ -28,10 +28,8 @@ ImageTrack RowsOfTrack(const ChdTrack& track, std::int64_t sector, std::int64_t 
 
 void ReadChdImage() {
   const LayoutRefusal refuse("CHD image", RunSettings.InputName);
+  // ChdFile takes hunks of whole frames only: a sector never spans two.
   auto file = std::make_unique<ChdFile>(RunSettings.InputName);
-  // A sector then never spans two hunks.
-  if (file->HunkBytes() % ChdFile::FrameBytes != 0)
-    refuse("hunks of %u bytes do not hold whole frames of %u bytes", file->HunkBytes(), ChdFile::FrameBytes);
   std::int64_t sector = 0, offset = 0;
   for (const ChdTrack& track : file->Tracks()) {
     AppendTrackRows(refuse, RowsOfTrack(track, sector, offset), false);

@@ -9,6 +9,8 @@
 namespace {
 
 constexpr std::int64_t FramesPerSecond = 75;
+// The hunks copied for the SHA-1 check and waiting for it.
+constexpr std::size_t CheckMemory = 8 << 20;
 
 // Audio samples are big-endian in a CHD and little-endian in a BIN: byte
 // `i` of a sector is byte `i ^ 1` of its frame. `at` is the first byte's
@@ -35,8 +37,12 @@ ChdSource::ChdSource(std::unique_ptr<ChdFile> file, std::string name, bool whole
   }
   starts_.push_back(size_);
   if (size_ > 0) lastDataHunk_ = PlaceOf(size_ - 1).logical / file_->HunkBytes();
-  if (file_->RecordsRawSha1()) check_.emplace(*file_);
+  if (file_->RecordsRawSha1()) check_ = std::make_unique<DataCheck>(*file_);
 }
+
+ChdSource::DataCheck::DataCheck(const ChdFile& file)
+    : digest(file),
+      hasher([this](std::span<const std::uint8_t> hunk) { digest.AddHunk(hunk); }, file.HunkBytes(), CheckMemory) {}
 
 ChdSource::Place ChdSource::PlaceOf(std::uint64_t offset) const {
   const auto next = std::upper_bound(starts_.begin(), starts_.end(), offset);
@@ -108,10 +114,11 @@ void ChdSource::CheckThrough(std::uint64_t last) {
 }
 
 void ChdSource::CheckHunk(std::uint64_t hunk, const std::uint8_t* data) {
-  check_->AddHunk(std::span(data, file_->HunkBytes()));
+  check_->hasher.Hand(std::span(data, file_->HunkBytes()));
   nextChecked_ = hunk + 1;
   if (nextChecked_ < file_->HunkCount()) return;
-  const std::string verdict = check_->Verdict();
+  check_->hasher.Finish();
+  const std::string verdict = check_->digest.Verdict();
   check_.reset();
   if (!verdict.empty()) Fatal("\nError in CHD image!  %s: %s.\n", name_.c_str(), verdict.c_str());
 }

@@ -6,11 +6,11 @@
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "disc/chd_container.h"
+#include "engine/background_consumer.h"
 #include "engine/hunk_pipeline.h"
 #include "engine/sector_source.h"
 
@@ -44,6 +44,12 @@ class ChdSource final : public SectorSource {
   // The decoded hunk; a hunk that did not decode ends the run.
   const std::uint8_t* HunkData(std::uint64_t hunk);
   const std::uint8_t* TakeHunk(std::uint64_t hunk);
+  // The SHA-1 of the data, taken on a thread of its own as the hunks come.
+  struct DataCheck {
+    explicit DataCheck(const ChdFile& file);
+    ChdRawDataCheck digest;
+    BackgroundConsumer hasher;  // feeds `digest`; goes first
+  };
   // Hands the hunks up to `last` to the SHA-1 check in order.
   void CheckThrough(std::uint64_t last);
   void CheckHunk(std::uint64_t hunk, const std::uint8_t* data);
@@ -59,6 +65,6 @@ class ChdSource final : public SectorSource {
   HunkPipeline pipeline_;
   std::uint64_t current_ = UINT64_MAX;  // the hunk HunkData gave last
   const std::uint8_t* currentData_ = nullptr;
-  std::optional<ChdRawDataCheck> check_;
+  std::unique_ptr<DataCheck> check_;
   std::uint64_t nextChecked_ = 0;
 };

@@ -63,7 +63,9 @@ HunkPipeline::Hunk HunkPipeline::Take(std::uint64_t index) {
   if (index < low_ || index >= high_) RestartAt(index, lock);
   MoveWindowTo(index);
   Slot& slot = SlotOf(index);
+  waitingFor_ = index;
   decoded_.wait(lock, [&slot] { return slot.state == SlotState::Ready; });
+  waitingFor_ = NoHunk;
   return {slot.bytes.data(), slot.problem};
 }
 
@@ -90,25 +92,31 @@ void HunkPipeline::WorkerLoop() {
     lock.lock();
     slot.problem = std::move(problem);
     slot.state = SlotState::Ready;
-    decoded_.notify_all();
+    // Only the reader waits for a hunk, and only for one at a time.
+    if (index == waitingFor_ || restarting_) decoded_.notify_one();
   }
 }
 
 void HunkPipeline::RestartAt(std::uint64_t index, std::unique_lock<std::mutex>& lock) {
   low_ = high_ = next_ = index;
+  restarting_ = true;
   decoded_.wait(lock, [this] {
     return std::none_of(slots_.begin(), slots_.end(), [](const Slot& s) { return s.state == SlotState::Decoding; });
   });
+  restarting_ = false;
   for (Slot& slot : slots_) slot.state = SlotState::Free;
 }
 
 void HunkPipeline::MoveWindowTo(std::uint64_t index) {
   if (index > low_ + keptBehind_) low_ = index - keptBehind_;
   next_ = std::max(next_, low_);
-  const std::uint64_t last = std::max(index, aheadLimit_);
-  const std::uint64_t end = std::min(low_ + slots_.size(), hunkCount_);
+  const std::uint64_t ringEnd = low_ + slots_.size();
+  const std::uint64_t end = std::min({ringEnd, hunkCount_, std::max(index, aheadLimit_) + 1});
+  // While the ring is what holds the decoding back, the workers are woken
+  // for a batch of hunks, not for each one.
+  if (high_ > index && end == ringEnd && ringEnd - high_ < slots_.size() / 4) return;
   bool queued = false;
-  for (; high_ <= last && high_ < end; ++high_) {
+  for (; high_ < end; ++high_) {
     Slot& slot = SlotOf(high_);
     // A worker still writes the hunk that had the slot before.
     if (slot.state == SlotState::Decoding) break;

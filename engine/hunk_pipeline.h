@@ -74,5 +74,8 @@ class HunkPipeline {
   // workers take them in order from next_.
   std::uint64_t low_ = 0, high_ = 0, next_ = 0;
   std::uint64_t aheadLimit_;  // the last hunk that may be decoded ahead
+  static constexpr std::uint64_t NoHunk = UINT64_MAX;
+  std::uint64_t waitingFor_ = NoHunk;  // the hunk the reader waits for
+  bool restarting_ = false;            // the reader waits for every worker
   bool stopping_ = false;
 };

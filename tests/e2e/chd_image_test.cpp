@@ -81,16 +81,18 @@ Conversion Convert(std::vector<std::string> args, const ScratchDir& dir, const s
 }
 
 // What the run printed but the listing and the progress of the copies
-// (whose percentages count MiB of each row), the input's and the folder's
-// names replaced.
-std::string Printed(const Conversion& conversion, const std::string& input, const std::string& folder) {
+// (whose percentages count MiB of each row), the names of the input and its
+// image file (`inputs`) and the folder's replaced.
+std::string Printed(const Conversion& conversion, const std::vector<std::string>& inputs, const std::string& folder) {
   std::string out = conversion.run.out;
   const std::string listing = ListingOf(out);
   if (!listing.empty()) out.erase(out.find(listing), listing.size());
   const std::size_t progress = out.find("\xFE "), completed = out.rfind("\xFE completed.");
   if (progress != std::string::npos && completed != std::string::npos && progress < completed)
     out.erase(progress, completed - progress);
-  for (const auto& [from, to] : {std::pair{input, std::string("INPUT")}, std::pair{folder + "/", std::string("DIR/")}})
+  std::vector<std::pair<std::string, std::string>> names{{folder + "/", "DIR/"}};
+  for (const std::string& input : inputs) names.emplace_back(input, "INPUT");
+  for (const auto& [from, to] : names)
     for (std::size_t at; (at = out.find(from)) != std::string::npos;) out.replace(at, from.size(), to);
   return out;
 }
@@ -113,9 +115,9 @@ class ChdAgainstSheet {
  public:
   ChdAgainstSheet(const ScratchDir& dir, std::string chd, std::string sheet)
       : dir_(dir), chd_(std::move(chd)), sheet_(std::move(sheet)) {
-    std::string bin = sheet_;
-    bin.replace(bin.size() - 4, 4, ".bin");
-    bin_ = ReadFile(dir / bin);
+    binName_ = sheet_;
+    binName_.replace(binName_.size() - 4, 4, ".bin");
+    bin_ = ReadFile(dir / binName_);
   }
 
   // The listing, and cue2raw and cue2dat: the rows' sectors.
@@ -125,8 +127,15 @@ class ChdAgainstSheet {
     const std::vector<ListedRow> rows = RowsOf(listing);
     for (const bool dat : {false, true}) {
       const Conversion chd = Convert({dat ? "-cue2dat" : "-cue2raw", chd_}, dir_, dat ? "chd-dat" : "chd-raw");
-      EXPECT_EQ(chd.run.status, 0) << chd.run.out;
       EXPECT_EQ(ListingOf(chd.run.out), listing);
+      if (dat && chd.run.status != 0) {
+        // A disc without an MPEG stream is refused alike.
+        const Conversion sheetDat = Convert({"-cue2dat", sheet_}, dir_, "sheet-dat");
+        EXPECT_EQ(chd.run.status, sheetDat.run.status) << chd.run.out;
+        EXPECT_EQ(Printed(chd, {chd_}, "chd-dat"), Printed(sheetDat, {sheet_, binName_}, "sheet-dat"));
+        continue;
+      }
+      EXPECT_EQ(chd.run.status, 0) << chd.run.out;
       ASSERT_EQ(chd.outputs.size(), rows.size() - 1) << Names(chd.outputs);
       for (std::size_t r = 1; r < rows.size(); ++r) {
         Bytes expected = Slice(bin_, rows[r].start, rows[r].end - rows[r].start);
@@ -166,7 +175,7 @@ class ChdAgainstSheet {
           << chd.outputs[i].first << ": " << chd.outputs[i].second.size() << " bytes, " << expected.size()
           << " expected";
     }
-    EXPECT_EQ(Printed(chd, chd_, "chd" + folder), Printed(sheet, sheet_, "sheet" + folder));
+    EXPECT_EQ(Printed(chd, {chd_}, "chd" + folder), Printed(sheet, {sheet_, binName_}, "sheet" + folder));
   }
 
   void ExpectReadAsTheSheet() {
@@ -177,7 +186,7 @@ class ChdAgainstSheet {
 
  private:
   const ScratchDir& dir_;
-  std::string chd_, sheet_;
+  std::string chd_, sheet_, binName_;
   Bytes bin_;
 };
 
@@ -328,6 +337,36 @@ TEST_F(DamagedChd, OtherRowsConvertUnderTrack) {
   const RunResult whole = RunSorvela({"-cue2raw", "disc.chd", "out"}, dir_.path());
   EXPECT_EQ(whole.status, 1);
   EXPECT_TRUE(std::regex_search(whole.out, DamageMessage)) << whole.out;
+}
+
+}  // namespace
+
+namespace {
+
+// A CHD whose data does not match the raw SHA-1 of its header (a byte of
+// the field changed): a run over the whole disc, which decodes every hunk
+// in order, ends at its last sector, the last row's existing file as it
+// was; a run of one row cannot tell.
+TEST(ChdImage, DataThatDoesNotMatchTheHeaderSha1EndsAWholeDiscRun) {
+  SKIP_WITHOUT_CHDMAN();
+  ScratchDir dir;
+  const std::string sheet = WriteChdDisc(ChdDisc::Sample, dir.path(), "disc");
+  ASSERT_TRUE(CreateChd(dir.path(), sheet, "disc.chd", ""));
+  Bytes chd = ReadFile(dir / "disc.chd");
+  constexpr std::size_t RawSha1Offset = 64;
+  chd.at(RawSha1Offset) ^= 0x01;
+  WriteFile(dir / "disc.chd", chd);
+  std::filesystem::create_directories(dir / "out");
+  WriteText(dir / "out/t04.raw", "what the user had");
+  for (const char* mode : {"-cue2raw", "-cue2mpg"}) {
+    const RunResult run = RunSorvela({mode, "disc.chd", "out/t"}, dir.path());
+    EXPECT_EQ(run.status, 1) << mode;
+    EXPECT_TRUE(run.out.ends_with("\nError in CHD image!  disc.chd: the data does not match the SHA-1 its header records.\n"))
+        << run.out;
+  }
+  const Bytes kept = ReadFile(dir / "out/t04.raw");
+  EXPECT_EQ(std::string(kept.begin(), kept.end()), "what the user had");
+  EXPECT_EQ(RunSorvela({"-cue2raw", "-track4", "disc.chd", "out/t"}, dir.path()).status, 0);
 }
 
 }  // namespace
