@@ -191,6 +191,8 @@ const std::vector<DamagedChd> DamagedChds{
      "its logical size of 1125899906842624 bytes is more than a CD holds"},
     {"LogicalSizeShortOfTheTracks", Cdzs, [](ChdFileModel& i) { i.logicalBytes = 1345 * 2448; },
      "its tracks take 1346 frames, more than the 1345 of its logical data"},
+    {"LogicalSizeEndsInTheLastFrame", Cdzs, [](ChdFileModel& i) { i.logicalBytes = 1346 * 2448 - 100; },
+     "its tracks take 1346 frames, more than the 1345 of its logical data"},
     {"LogicalSizePastTheHunks", Cdzs, [](ChdFileModel& i) { i.logicalBytes += 10 * i.hunkBytes; }, 
      "the hunk map's bit stream of 727 bytes ends before its last entry"},
     {"V4HunkCount", V4, [](ChdFileModel& i) { i.totalHunks -= 1; },
@@ -281,14 +283,21 @@ const std::vector<DamagedChd> DamagedChds{
      "it is a laserdisc image, not a CD; only CD images are read"},
 };
 
+// Leaves the damaged image disc.chd alone in the folder.
+void WriteDamagedChd(const ScratchDir& dir, const DamagedChd& damaged) {
+  MakeDisc(Disc::Sample, dir.path());
+  ChdFileModel image = WrittenImage(dir.path(), damaged.layout);
+  damaged.damage(image);
+  WriteFile(dir / "disc.chd", ChdBytes(image));
+  std::filesystem::remove(dir / "disc.bin");
+  std::filesystem::remove(dir / "disc.cue");
+}
+
 class DamagedWrittenChd : public testing::TestWithParam<DamagedChd> {};
 
 TEST_P(DamagedWrittenChd, IsRefusedBeforeAnyOutput) {
   ScratchDir dir;
-  MakeDisc(Disc::Sample, dir.path());
-  ChdFileModel image = WrittenImage(dir.path(), GetParam().layout);
-  GetParam().damage(image);
-  WriteFile(dir / "disc.chd", ChdBytes(image));
+  WriteDamagedChd(dir, GetParam());
   ExpectRefusedBeforeAnyOutput(dir, "disc.chd", "CHD image!  disc.chd: " + GetParam().problem);
 }
 
@@ -315,12 +324,7 @@ class FailingHunk : public testing::TestWithParam<DamagedChd> {};
 
 TEST_P(FailingHunk, EndsTheRunAndLeavesTheOutputThatWasThere) {
   ScratchDir dir;
-  MakeDisc(Disc::Sample, dir.path());
-  ChdFileModel image = WrittenImage(dir.path(), GetParam().layout);
-  GetParam().damage(image);
-  WriteFile(dir / "disc.chd", ChdBytes(image));
-  std::filesystem::remove(dir / "disc.bin");
-  std::filesystem::remove(dir / "disc.cue");
+  WriteDamagedChd(dir, GetParam());
   WriteText(dir / "out04.mpg", "the movie of an earlier run");
   RunResult run = RunSorvela({"-cue2mpg", "disc.chd", "out"}, dir.path());
   EXPECT_EQ(run.status, 1);
