@@ -20,7 +20,6 @@
 
 namespace {
 
-const std::string Sample = SORVELA_SAMPLE_DIR;
 const std::string Samples = SORVELA_SHARED_SAMPLES;
 
 std::string TextOf(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
@@ -48,19 +47,14 @@ ChdFileModel WrittenImage(const Bytes& bin, const std::string& sheet, const Writ
   const std::vector<ChdDiscTrack> tracks = ChdTracksOfSheet(sheet, bin.size());
   ChdFileModel image = ChdOf(bin, tracks, written.layout, written.hunkFrames);
   const Bytes logical = ChdLogicalData(bin, tracks);
-  if (written.storeSome)
-    for (std::size_t h = 0; h < image.hunks.size(); h += 3) StoreChdHunk(image, logical, h);
+  if (written.storeSome) StoreChdHunks(image, logical, 3);
   return image;
 }
 
 // Puts disc.cue and disc.bin of the disc into `dir`.
 using DiscMaker = void (*)(const ScratchDir& dir);
 
-void SampleDisc(const ScratchDir& dir) {
-  ASSERT_TRUE(RunTool("cp " + Sample + "/sample.bin disc.bin", dir.path()));
-  const std::string sheet = TextOf(ReadFile(Sample + "/sample.cue"));
-  WriteText(dir / "disc.cue", "FILE \"disc.bin\"" + sheet.substr(sheet.find(" BINARY")));
-}
+void SampleDisc(const ScratchDir& dir) { WriteChdDisc(ChdDisc::Sample, dir.path(), "disc"); }
 
 void AudioDisc(const ScratchDir& dir) {
   ASSERT_TRUE(RunTool("chdman extractcd -i " + Samples + "/chd/av_cdfl.chd -o disc.cue -ob disc.bin", dir.path()));

@@ -22,32 +22,44 @@
 
 namespace {
 
-const std::string Sample = SORVELA_SAMPLE_DIR;
 const std::string Samples = SORVELA_SHARED_SAMPLES;
 
 std::string TextOf(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
-// A disc as a sheet of one BIN, disc.cue and disc.bin in the folder given.
-enum class Disc { Sample, Items, Audio };
+// A disc as a sheet of one BIN, disc.cue and disc.bin in the folder given:
+// one of the CHD discs, or the audio sample's disc, whose silent pregap
+// gives copied and mini hunks.
+enum class Disc { Sample, Items, AudioVideo, Silence };
 
 void MakeDisc(Disc disc, const std::string& dir) {
   switch (disc) {
-    case Disc::Sample: {
-      WriteFile(dir + "/disc.bin", ReadFile(Sample + "/sample.bin"));
-      const std::string sheet = TextOf(ReadFile(Sample + "/sample.cue"));
-      WriteText(dir + "/disc.cue", "FILE \"disc.bin\"" + sheet.substr(sheet.find(" BINARY")));
-      break;
-    }
-    case Disc::Items: AuthorDisc(AuthoredKind::VideoCd2, dir); break;
-    case Disc::Audio:
+    case Disc::Sample: WriteChdDisc(ChdDisc::Sample, dir, "disc"); break;
+    case Disc::Items: WriteChdDisc(ChdDisc::Items, dir, "disc"); break;
+    case Disc::AudioVideo: WriteChdDisc(ChdDisc::AudioVideo, dir, "disc"); break;
+    case Disc::Silence:
       EXPECT_TRUE(RunTool("chdman extractcd -i " + Samples + "/chd/av_cdfl.chd -o disc.cue -ob disc.bin", dir));
       break;
   }
 }
 
-ChdFileModel WrittenImage(const std::string& dir, ChdLayout layout, int hunkFrames = 8) {
+// A change to a written image that leaves it sound: of its logical data.
+using Variation = void (*)(ChdFileModel& image, const Bytes& logical);
+
+ChdFileModel WrittenImage(const std::string& dir, ChdLayout layout, int hunkFrames = 8, Variation vary = nullptr) {
   const Bytes bin = ReadFile(dir + "/disc.bin");
-  return ChdOf(bin, ChdTracksOfSheet(TextOf(ReadFile(dir + "/disc.cue")), bin.size()), layout, hunkFrames);
+  const std::vector<ChdDiscTrack> tracks = ChdTracksOfSheet(TextOf(ReadFile(dir + "/disc.cue")), bin.size());
+  ChdFileModel image = ChdOf(bin, tracks, layout, hunkFrames);
+  if (vary) vary(image, ChdLogicalData(bin, tracks));
+  return image;
+}
+
+void StoreEveryThirdHunk(ChdFileModel& image, const Bytes& logical) { StoreChdHunks(image, logical, 3); }
+
+// v3/v4 hunks flagged as having no CRC, and no end marker after the map: as
+// MAME reads them.
+void NoHunkCrcsNoEndMarker(ChdFileModel& image, const Bytes&) {
+  for (ChdHunk& hunk : image.hunks) hunk.crcChecked = false, hunk.crc = 0;
+  image.endOfListCookie = false;
 }
 
 // Every file of a folder with its bytes.
@@ -73,12 +85,12 @@ std::string FirstDifference(const std::map<std::string, Bytes>& theirs, const st
   return "";
 }
 
-// The conversions of a disc that succeed on it: the audio disc's data track
-// is cut from a Video CD whose entry points lie in tracks it does not have,
-// so -items refuses it, and it holds no MPEG stream for a DAT file.
+// The conversions of a disc that succeed on it: the audio sample's data
+// track is cut from a Video CD whose entry points lie in tracks it does not
+// have, so -items refuses it, and it holds no MPEG stream for a DAT file.
 std::vector<std::vector<std::string>> ConversionsOf(Disc disc) {
   std::vector<std::vector<std::string>> conversions{{"-cue2mpg"}, {"-cue2mpg", "-fix"}, {"-cue2raw"}, {"-cue2raw", "-track2"}};
-  if (disc != Disc::Audio)
+  if (disc != Disc::Silence)
     conversions.insert(conversions.end(), {{"-cue2dat"}, {"-cue2mpg", "-items"}, {"-cue2dat", "-items"}});
   return conversions;
 }
@@ -94,6 +106,7 @@ struct WrittenCase {
   ChdLayout layout;
   int hunkFrames;
   Disc disc;
+  Variation vary = nullptr;
 };
 
 class WrittenChd : public testing::TestWithParam<WrittenCase> {};
@@ -107,7 +120,7 @@ TEST_P(WrittenChd, GivesWhatChdmansChdGives) {
   std::filesystem::create_directory(dir / "theirs");
   std::filesystem::create_directory(dir / "ours");
   ASSERT_TRUE(RunTool("chdman createcd -i disc.cue -o theirs/disc.chd", dir.path()));
-  WriteFile(dir / "ours/disc.chd", ChdBytes(WrittenImage(dir.path(), written.layout, written.hunkFrames)));
+  WriteFile(dir / "ours/disc.chd", ChdBytes(WrittenImage(dir.path(), written.layout, written.hunkFrames, written.vary)));
   const std::vector<std::vector<std::string>> conversions = ConversionsOf(written.disc);
   for (std::size_t c = 0; c < conversions.size(); ++c) {
     std::vector<std::string> args = conversions[c];
@@ -132,15 +145,21 @@ TEST_P(WrittenChd, GivesWhatChdmansChdGives) {
 INSTANTIATE_TEST_SUITE_P(Layouts, WrittenChd,
                          testing::Values(WrittenCase{"CdzsSample", ChdLayout::V5Cdzs, 8, Disc::Sample},
                                          WrittenCase{"CdzsItems", ChdLayout::V5Cdzs, 8, Disc::Items},
-                                         WrittenCase{"CdzsAudio", ChdLayout::V5Cdzs, 8, Disc::Audio},
+                                         WrittenCase{"CdzsAudioVideo", ChdLayout::V5Cdzs, 8, Disc::AudioVideo},
+                                         WrittenCase{"CdzsSilence", ChdLayout::V5Cdzs, 8, Disc::Silence},
                                          WrittenCase{"CdzsLargeHunksSample", ChdLayout::V5Cdzs, 27, Disc::Sample},
-                                         WrittenCase{"CdzsSmallHunksAudio", ChdLayout::V5Cdzs, 2, Disc::Audio},
+                                         WrittenCase{"CdzsSmallHunksSilence", ChdLayout::V5Cdzs, 2, Disc::Silence},
                                          WrittenCase{"ZstdSample", ChdLayout::V5Zstd, 8, Disc::Sample},
-                                         WrittenCase{"ZstdAudio", ChdLayout::V5Zstd, 8, Disc::Audio},
+                                         WrittenCase{"ZstdAudioVideo", ChdLayout::V5Zstd, 8, Disc::AudioVideo},
                                          WrittenCase{"V4Items", ChdLayout::V4Zlib, 8, Disc::Items},
-                                         WrittenCase{"V4Audio", ChdLayout::V4Zlib, 8, Disc::Audio},
+                                         WrittenCase{"V4AudioVideo", ChdLayout::V4Zlib, 8, Disc::AudioVideo},
+                                         WrittenCase{"V4Silence", ChdLayout::V4Zlib, 8, Disc::Silence},
                                          WrittenCase{"V3Sample", ChdLayout::V3Zlib, 2, Disc::Sample},
-                                         WrittenCase{"V3Audio", ChdLayout::V3Zlib, 8, Disc::Audio}),
+                                         WrittenCase{"V3Silence", ChdLayout::V3Zlib, 8, Disc::Silence},
+                                         WrittenCase{"CdzsStoredHunks", ChdLayout::V5Cdzs, 8, Disc::Sample, StoreEveryThirdHunk},
+                                         WrittenCase{"V4StoredHunks", ChdLayout::V4Zlib, 8, Disc::Silence, StoreEveryThirdHunk},
+                                         WrittenCase{"V4WithoutHunkCrcs", ChdLayout::V4Zlib, 8, Disc::Sample,
+                                                     NoHunkCrcsNoEndMarker}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A damaged image: the sample disc written in `layout` (8 frames a hunk, 169
@@ -251,6 +270,9 @@ const std::vector<DamagedChd> DamagedChds{
      "the metadata entry at offset 1099511627776 runs past the end of the file, 439751 bytes"},
     {"MetadataLengthPastTheFile", V4, [](ChdFileModel& i) { i.metadata[2].length = 0xFFFFFF; }, 
      "the metadata entry at offset 3047 holds 16777215 bytes, past the end of the file"},
+    // Entry 2's data begins at byte 359 of the 439751: one byte more than the rest of the file.
+    {"MetadataLengthJustPastTheFile", Cdzs, [](ChdFileModel& i) { i.metadata[2].length = 439751 - 359 + 1; },
+     "the metadata entry at offset 343 holds 439393 bytes, past the end of the file"},
     {"NoTrackMetadata", Cdzs, [](ChdFileModel& i) { i.metadata.clear(); },
      "it holds no CD track metadata (CHT2, CHTR or CHCD); only CD images are read"},
     {"FramesPastTheData", Cdzs, [](ChdFileModel& i) { EditTrack(i, 2, "FRAMES:598", "FRAMES:5980"); }, 

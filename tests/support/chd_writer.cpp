@@ -500,11 +500,13 @@ Sha1 ChdOverallSha1(const ChdFileModel& image) {
   return Sha1Of(all);
 }
 
-void StoreChdHunk(ChdFileModel& image, const Bytes& logical, std::size_t index) {
-  ChdHunk& entry = image.hunks.at(index);
-  entry.kind = ChdHunk::Kind::Stored;
-  entry.data = HunkAt(logical, index, image.hunkBytes);
-  entry.crc = HunkCrc(entry.data, image.version != 3 && image.version != 4);
+void StoreChdHunks(ChdFileModel& image, const Bytes& logical, std::size_t step) {
+  for (std::size_t index = 0; index < image.hunks.size(); index += step) {
+    ChdHunk& entry = image.hunks[index];
+    entry.kind = ChdHunk::Kind::Stored;
+    entry.data = HunkAt(logical, index, image.hunkBytes);
+    entry.crc = HunkCrc(entry.data, image.version != 3 && image.version != 4);
+  }
 }
 
 Bytes ChdBytes(const ChdFileModel& image) {

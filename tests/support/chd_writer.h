@@ -103,8 +103,9 @@ Bytes ChdLogicalData(const Bytes& bin, const std::vector<ChdDiscTrack>& tracks);
 // The overall SHA-1 of the image's raw SHA-1 and checksummed metadata.
 Sha1 ChdOverallSha1(const ChdFileModel& image);
 
-// Hunk `index` of the image of `logical` (ChdLogicalData) stored as it is.
-void StoreChdHunk(ChdFileModel& image, const Bytes& logical, std::size_t index);
+// Hunks 0, `step`, 2 × `step` ... of the image of `logical` (ChdLogicalData)
+// stored as they are.
+void StoreChdHunks(ChdFileModel& image, const Bytes& logical, std::size_t step);
 
 // The file.
 Bytes ChdBytes(const ChdFileModel& image);
