@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 
+#include "disc/chd_codecs.h"
 #include "disc/chd_container.h"
 #include "disc/chd_format.h"
 #include "tests/support/authored_discs.h"
@@ -83,6 +84,21 @@ bool UsesCodec(const ChdFile& chd, const std::string& codec) {
   return codec.empty();
 }
 
+// The first compressed hunk decodes whole, and not without its last byte.
+void ExpectCutHunkRefused(const ChdFile& chd, const std::string& path) {
+  const Bytes file = ReadFile(path);
+  for (const ChdHunkEntry& entry : chd.Map()) {
+    if (entry.kind != ChdHunkEntry::Kind::Compressed) continue;
+    const std::uint32_t codec = chd.Codecs()[entry.codec];
+    const Bytes compressed = Slice(file, static_cast<std::size_t>(entry.offset), entry.length);
+    Bytes hunk(chd.HunkBytes());
+    EXPECT_TRUE(DecodeChdHunkData(codec, compressed, hunk)) << ChdTagText(codec);
+    EXPECT_FALSE(DecodeChdHunkData(codec, std::span(compressed).first(compressed.size() - 1), hunk))
+        << ChdTagText(codec) << " without its last byte";
+    return;
+  }
+}
+
 TEST(ChdFromChdman, EveryCodecListAndHunkSizeGivesTheBinBack) {
   if (!HaveChdman()) GTEST_SKIP() << "chdman is not installed";
   const ScratchDir dir;
@@ -105,6 +121,7 @@ TEST(ChdFromChdman, EveryCodecListAndHunkSizeGivesTheBinBack) {
     EXPECT_TRUE(chd.Tracks()[1].PregapHeld);
     EXPECT_EQ(chd.LogicalBytes(), 484u * ChdFile::FrameBytes);
     EXPECT_EQ(DecodeEveryHunk(chd), "");
+    ExpectCutHunkRefused(chd, dir / "small.chd");
     const Bytes bin = BinOfTracks(chd);
     ASSERT_EQ(bin.size(), disc.bin.size());
     const auto differ = std::mismatch(bin.begin(), bin.end(), disc.bin.begin());

@@ -209,6 +209,12 @@ const std::vector<DamageCase> Cases{
        return WriteChd(WithTracks(texts, ChdTag("CHTR")));
      },
      "the metadata describes more than 99 tracks"},
+    {"track numbers repeated",
+     [] {
+       return WriteChd(WithTracks({"TRACK:1 TYPE:AUDIO SUBTYPE:NONE FRAMES:8", "TRACK:1 TYPE:AUDIO SUBTYPE:NONE FRAMES:8"},
+                                  ChdTag("CHTR")));
+     },
+     "the metadata gives track 1 where track 2 belongs"},
     {"unknown type", [] { return WriteChd(WithTracks({"TRACK:1 TYPE:MODE3 SUBTYPE:NONE FRAMES:16 PREGAP:0 PGTYPE:MODE1 PGSUB:NONE POSTGAP:0"})); },
      "track 1 has the type \"MODE3\", which is not read"},
     {"unknown subtype", [] { return WriteChd(WithTracks({"TRACK:1 TYPE:AUDIO SUBTYPE:PQ FRAMES:16 PREGAP:0 PGTYPE:MODE1 PGSUB:NONE POSTGAP:0"})); },
@@ -223,6 +229,9 @@ const std::vector<DamageCase> Cases{
      "the track's FRAMES is 999999999, more than 450297"},
     {"held pregap past the frames", [] { return WriteChd(WithTracks({"TRACK:1 TYPE:AUDIO SUBTYPE:NONE FRAMES:16 PREGAP:20 PGTYPE:VAUDIO PGSUB:NONE POSTGAP:0"})); },
      "track 1 holds a pregap of 20 frames in its 16 frames, leaving none for the track"},
+    {"held pregap as long as the track",
+     [] { return WriteChd(WithTracks({"TRACK:1 TYPE:AUDIO SUBTYPE:NONE FRAMES:16 PREGAP:16 PGTYPE:VAUDIO PGSUB:NONE POSTGAP:0"})); },
+     "track 1 holds a pregap of 16 frames in its 16 frames, leaving none for the track"},
     {"unknown pregap type", [] { return WriteChd(WithTracks({"TRACK:1 TYPE:AUDIO SUBTYPE:NONE FRAMES:16 PREGAP:2 PGTYPE:VCDI PGSUB:NONE POSTGAP:0"})); },
      "track 1 has the pregap type \"VCDI\" and subcode \"NONE\", which are not read"},
     {"missing key", [] { return WriteChd(WithTracks({"TRACK:1 TYPE:AUDIO SUBTYPE:NONE FRAMES:16"})); },
@@ -295,6 +304,24 @@ TEST(ChdDamage, HunkFaultsAreReportedByTheHunk) {
       {"cdzl sectors short of the hunk",
        [] { return WithHunk(Base(), 0, [](WrittenHunk& h) { h.payload = CompressHunk(CdZlibCodec, Bytes(2448, 7)); }); },
        0, "hunk 0 does not decode (cdzl)"},
+      {"lzma stream short of the hunk",
+       [] {
+         const Bytes logical = Logical();
+         ChdImage image = PlanChd(logical, logical.size(), 5, HunkBytes, {LzmaCodec, ZstdCodec, 0, 0},
+                                  {{ChdTag("CHT2"), TrackText(GoodTrack)}});
+         image.hunks[0].payload = CompressHunk(LzmaCodec, Bytes(4000, 7));
+         return WriteChd(image);
+       },
+       0, "hunk 0 does not decode (lzma)"},
+      {"zstd frame short of the hunk",
+       [] {
+         const Bytes logical = Logical();
+         ChdImage image = PlanChd(logical, logical.size(), 5, HunkBytes, {LzmaCodec, ZstdCodec, 0, 0},
+                                  {{ChdTag("CHT2"), TrackText(GoodTrack)}});
+         image.hunks[1].payload = CompressHunk(ZstdCodec, Bytes(4000, 7));
+         return WriteChd(image);
+       },
+       1, "hunk 1 does not decode (zstd)"},
       {"no such hunk", [] { return GoodV5; }, 8, "hunk 8 does not exist"},
   };
   const ScratchDir dir;

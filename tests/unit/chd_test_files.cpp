@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <lzma.h>
 #include <zlib.h>
 #include <zstd.h>
 
@@ -229,6 +230,28 @@ Bytes RawDeflate(const Bytes& data) {
   return out;
 }
 
+// Raw LZMA1 with the CHD codecs' properties; the encoder ends the stream
+// with its end marker, which the decoder never needs to reach.
+Bytes RawLzma(const Bytes& data) {
+  lzma_options_lzma options{};
+  lzma_lzma_preset(&options, 6);
+  options.lc = 3;
+  options.lp = 0;
+  options.pb = 2;
+  const lzma_filter filters[] = {{LZMA_FILTER_LZMA1, &options}, {LZMA_VLI_UNKNOWN, nullptr}};
+  lzma_stream stream = LZMA_STREAM_INIT;
+  EXPECT_EQ(lzma_raw_encoder(&stream, filters), LZMA_OK);
+  Bytes out(data.size() + data.size() / 2 + 1024);
+  stream.next_in = data.data();
+  stream.avail_in = data.size();
+  stream.next_out = out.data();
+  stream.avail_out = out.size();
+  EXPECT_EQ(lzma_code(&stream, LZMA_FINISH), LZMA_STREAM_END);
+  out.resize(stream.total_out);
+  lzma_end(&stream);
+  return out;
+}
+
 Bytes Zstd(const Bytes& data) {
   Bytes out(ZSTD_compressBound(data.size()));
   out.resize(ZSTD_compress(out.data(), out.size(), data.data(), data.size(), 19));
@@ -265,6 +288,7 @@ bool IsMini(const Bytes& hunk) {
 Bytes CompressHunk(std::uint32_t codec, const Bytes& hunk) {
   if (codec == ChdTag("zlib")) return RawDeflate(hunk);
   if (codec == ChdTag("zstd")) return Zstd(hunk);
+  if (codec == ChdTag("lzma")) return RawLzma(hunk);
   if (codec == ChdTag("cdzl")) return CdStreams(hunk, RawDeflate);
   if (codec == ChdTag("cdzs")) return CdStreams(hunk, Zstd);
   ADD_FAILURE() << "the tests compress no " << ChdTagText(codec);

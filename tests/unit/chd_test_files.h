@@ -81,5 +81,5 @@ void PutBig(Bytes& bytes, std::size_t at, std::uint64_t value, int width);
 // The metadata text of one track, NUL included.
 Bytes TrackText(const std::string& text);
 
-// The hunk in `codec` as the tests compress it (zlib, zstd, cdzl, cdzs).
+// The hunk in `codec` as the tests compress it (zlib, lzma, zstd, cdzl, cdzs).
 Bytes CompressHunk(std::uint32_t codec, const Bytes& hunk);

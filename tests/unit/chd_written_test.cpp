@@ -3,6 +3,8 @@
 // files in zstd and cdzs, and the older track metadata (CHTR, CHCD).
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
 #include <set>
 
 #include "disc/chd_codecs.h"
@@ -161,14 +163,21 @@ TEST(ChdWritten, CopiesAndUncheckedHunksGiveTheirData) {
                                  Slice(logical, 4896, 4896)});
   EXPECT_TRUE(LogicalData(ChdFile(dir / "disc.chd")) == expected);
 
+  // Hunk 1 carries no CRC; hunk 2 is a mini hunk of a value whose bytes all
+  // differ, stored most significant byte first.
   ChdImage old = PlanChd(logical, logical.size(), 4, 4896, {}, metadata);
   old.hunks[1].type |= 0x10;
   old.hunks[1].crc ^= 1;
+  Bytes mini(4896);
+  for (std::size_t i = 0; i < mini.size(); ++i) mini[i] = static_cast<std::uint8_t>(i % 8 + 1);
+  old.hunks[2] = {3, {}, 0x0102030405060708, static_cast<std::uint32_t>(crc32(0, mini.data(), 4896)), {}};
   WriteFile(dir / "disc.chd", WriteChd(old));
   const ChdFile chd(dir / "disc.chd");
   Bytes hunk(4896);
   EXPECT_EQ(chd.DecodeHunk(1, hunk), "");
   EXPECT_TRUE(hunk == Slice(logical, 4896, 4896));
+  EXPECT_EQ(chd.DecodeHunk(2, hunk), "");
+  EXPECT_TRUE(hunk == mini);
 }
 
 }  // namespace
