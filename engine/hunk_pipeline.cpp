@@ -33,14 +33,19 @@ HunkPipeline::HunkPipeline(std::uint64_t hunkCount, std::uint32_t hunkBytes, Dec
     : hunkCount_(hunkCount),
       hunkBytes_(hunkBytes),
       decoder_(std::move(decoder)),
-      workerCount_(static_cast<int>(std::clamp<std::uint64_t>(static_cast<std::uint64_t>(workers), 1,
-                                                                    std::max<std::uint64_t>(hunkCount, 1)))),
+      workerCount_(WorkersFor(workers, hunkCount, hunkBytes)),
       aheadLimit_(hunkCount - 1) {
   const std::uint64_t ahead = QueuedPerWorker * static_cast<std::uint64_t>(workerCount_);
   const std::uint64_t wanted = ahead + std::max<std::uint64_t>(2, ahead / 4);
   const std::uint64_t affordable = std::max<std::uint64_t>(2, MemoryLimit / hunkBytes);
   slots_.resize(static_cast<std::size_t>(std::min(wanted, affordable)));
   keptBehind_ = slots_.size() / 4;
+}
+
+int HunkPipeline::WorkersFor(int asked, std::uint64_t hunkCount, std::uint32_t hunkBytes) {
+  const std::uint64_t affordable = WorkerMemory / (HunksPerWorker * std::max<std::uint32_t>(hunkBytes, 1));
+  const std::uint64_t most = std::max<std::uint64_t>(1, std::min(affordable, hunkCount));
+  return static_cast<int>(std::clamp<std::uint64_t>(static_cast<std::uint64_t>(std::max(asked, 1)), 1, most));
 }
 
 HunkPipeline::~HunkPipeline() {

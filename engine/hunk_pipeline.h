@@ -22,8 +22,15 @@ class HunkPipeline {
   // Called on the worker threads, several at once.
   using Decoder = std::function<std::string(std::uint64_t index, std::span<std::uint8_t> out)>;
 
-  // The memory of the hunks in flight stays under this, whatever the hunk size.
-  static constexpr std::uint64_t MemoryLimit = 24 << 20;
+  // The decoded hunks in flight take at most this much memory, whatever the
+  // hunk size; and the workers' own (a decoder holds about three hunks'
+  // worth: its input, its dictionary, its output) about as much again.
+  static constexpr std::uint64_t MemoryLimit = 16 << 20;
+  static constexpr std::uint64_t WorkerMemory = 24 << 20;
+  static constexpr std::uint64_t HunksPerWorker = 3;
+
+  // The workers a pipeline of hunks of `hunkBytes` starts when `asked` for.
+  static int WorkersFor(int asked, std::uint64_t hunkCount, std::uint32_t hunkBytes);
 
   HunkPipeline(std::uint64_t hunkCount, std::uint32_t hunkBytes, Decoder decoder, int workers);
   ~HunkPipeline();

@@ -9,8 +9,10 @@
 # cdrdao, whose reading of TOC files the tests compare with Sorvela's, and
 # chdman (mame-tools), which makes the CHD images the tests read.
 # With --windows also the MinGW-w64 cross compiler, GoogleTest's sources
-# (which the cross build compiles) and wine, which runs the Windows build's
-# tests.
+# (which the cross build compiles), wine, which runs the Windows build's
+# tests, Debian's MinGW zlib, and the Debian source packages of liblzma,
+# libFLAC and libzstd named in cmake/codec_sources.txt, which the windows
+# preset compiles: apt-get source fetches them into build/third_party/src.
 set -euo pipefail
 
 media=false
@@ -45,12 +47,74 @@ if $windows; then
   [ -f /usr/src/googletest/googletest/CMakeLists.txt ] || need+=(googletest)
   command -v wine >/dev/null && command -v wineboot >/dev/null || need+=(wine wine64)
   command -v flock >/dev/null || need+=(util-linux)
+  [ -f /usr/x86_64-w64-mingw32/lib/libz.a ] || need+=(libz-mingw-w64-dev)
+  command -v dpkg-source >/dev/null || need+=(dpkg-dev)
 fi
 
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
 if [ ${#need[@]} -gt 0 ]; then
   echo "installing: ${need[*]}"
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${need[@]}" >/dev/null
 fi
+
+$windows || exit 0
+
+# The codec sources of the Windows build. apt-get source needs a source
+# entry for the suite this machine runs: one is added, in a file of its own,
+# when a pinned version is not listed.
+cd "$(dirname "$0")/.."
+sources=build/third_party/src
+source_entry=/etc/apt/sources.list.d/sorvela-deb-src.sources
+
+listed() {
+  apt-cache showsrc "$1" 2>/dev/null | grep -xF "Version: $2" >/dev/null
+}
+
+add_source_entry() {
+  . /etc/os-release
+  echo "adding deb-src entries for $VERSION_CODENAME: $source_entry"
+  $sudo tee "$source_entry" >/dev/null <<EOF
+Types: deb-src
+URIs: http://deb.debian.org/debian
+Suites: $VERSION_CODENAME $VERSION_CODENAME-updates
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+
+Types: deb-src
+URIs: http://deb.debian.org/debian-security
+Suites: $VERSION_CODENAME-security
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+EOF
+  $sudo apt-get update -qq
+}
+
+# Unpacks PACKAGE at VERSION, Debian's patches applied, into
+# build/third_party/src/PACKAGE and notes the version beside it.
+fetch_source() {
+  local package=$1 version=$2 scratch="$sources/.fetch-$1"
+  if ! listed "$package" "$version"; then
+    [ -f "$source_entry" ] || add_source_entry
+    listed "$package" "$version" || {
+      echo "$package $version is not in the archive: pin the source version of the Linux package in cmake/codec_sources.txt" >&2
+      exit 1
+    }
+  fi
+  echo "fetching the source of $package $version"
+  rm -rf "$scratch" "${sources:?}/$package"
+  mkdir -p "$scratch"
+  if ! (cd "$scratch" && apt-get source -qq --only-source "$package=$version" >fetch.log 2>&1); then
+    cat "$scratch/fetch.log" >&2
+    echo "apt-get source $package=$version failed" >&2
+    exit 1
+  fi
+  mv "$scratch/$(find "$scratch" -mindepth 1 -maxdepth 1 -type d -printf '%f')" "$sources/$package"
+  echo "$version" > "$sources/$package/.debian-version"
+  rm -rf "$scratch"
+}
+
+while read -r package version; do
+  [ "$(cat "$sources/$package/.debian-version" 2>/dev/null)" = "$version" ] || fetch_source "$package" "$version"
+done < <(sed -e '/^#/d' -e '/^$/d' cmake/codec_sources.txt)

@@ -206,20 +206,29 @@ const Codecs CodecTable[] = {
     {"LargeHunks", "-hs 66096"},
 };
 
-const std::pair<const char*, ChdDisc> DiscTable[] = {
+std::ostream& operator<<(std::ostream& out, const Codecs& codecs) { return out << codecs.name; }
+
+struct DiscCase {
+  const char* name;
+  ChdDisc disc;
+};
+
+std::ostream& operator<<(std::ostream& out, const DiscCase& disc) { return out << disc.name; }
+
+const DiscCase DiscTable[] = {
     {"Items", ChdDisc::Items},
     {"Sample", ChdDisc::Sample},
     {"AudioVideo", ChdDisc::AudioVideo},
 };
 
 class ChdOfAuthoredDisc
-    : public testing::TestWithParam<std::tuple<std::pair<const char*, ChdDisc>, Codecs>> {};
+    : public testing::TestWithParam<std::tuple<DiscCase, Codecs>> {};
 
 TEST_P(ChdOfAuthoredDisc, ReadsAsTheSheetThatChdmanExtracts) {
   SKIP_WITHOUT_CHDMAN();
   const auto& [disc, codecs] = GetParam();
   ScratchDir dir;
-  const std::string sheet = WriteChdDisc(disc.second, dir.path(), "disc");
+  const std::string sheet = WriteChdDisc(disc.disc, dir.path(), "disc");
   ASSERT_TRUE(CreateChd(dir.path(), sheet, "disc.chd", codecs.options));
   ASSERT_TRUE(ExtractChd(dir.path(), "disc.chd", "extracted.cue"));
   ChdAgainstSheet(dir, "disc.chd", "extracted.cue").ExpectReadAsTheSheet();
@@ -227,7 +236,7 @@ TEST_P(ChdOfAuthoredDisc, ReadsAsTheSheetThatChdmanExtracts) {
 
 INSTANTIATE_TEST_SUITE_P(Table, ChdOfAuthoredDisc, testing::Combine(testing::ValuesIn(DiscTable), testing::ValuesIn(CodecTable)),
                          [](const auto& info) {
-                           return std::string(std::get<0>(info.param).first) + std::get<1>(info.param).name;
+                           return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name;
                          });
 
 class ChdSample : public testing::TestWithParam<const char*> {};
@@ -292,52 +301,74 @@ void DamageHunk(const std::string& path, std::uint32_t hunk) {
   WriteFile(path, bytes);
 }
 
-// The sample disc's hunk of frame 600 (8 frames a hunk), in row 2, the
-// first movie; the failure names it and its first sector's disc time.
-constexpr std::uint32_t DamagedHunk = 75;
-const std::regex DamageMessage(
-    "\nError in CHD image!  disc\\.chd: hunk 75 (fails its CRC|does not decode \\(\\w+\\)) \\(disc time 00:08:00\\)\\.\n$");
+// A damaged hunk of the sample disc (8 frames a hunk), the row it lies in
+// and the disc time of its first sector, which the failure names: the
+// sectors of the BIN before it, not the frames of the CHD, which pad each
+// track to a multiple of 4 (track 2's 447 frames to 448).
+struct Damage {
+  const char* name;
+  std::uint32_t hunk;
+  int row;
+  const char* time;
+};
 
-class DamagedChd : public testing::Test {
+std::ostream& operator<<(std::ostream& out, const Damage& damage) { return out << damage.name; }
+
+const Damage DamageTable[] = {
+    {"FirstMovie", 75, 2, "00:08:00"},    // CHD frame 600, BIN sector 600
+    {"SecondMovie", 125, 4, "00:13:24"},  // CHD frame 1000, BIN sector 999
+};
+
+class DamagedChd : public testing::TestWithParam<Damage> {
  protected:
   void SetUp() override {
     if (!CanMakeChds()) GTEST_SKIP() << "chdman (mame-tools) is not installed";
     const std::string sheet = WriteChdDisc(ChdDisc::Sample, dir_.path(), "disc");
     ASSERT_TRUE(CreateChd(dir_.path(), sheet, "disc.chd", "-c cdzl"));
-    DamageHunk(dir_ / "disc.chd", DamagedHunk);
+    DamageHunk(dir_ / "disc.chd", GetParam().hunk);
   }
+  bool NamesTheDamage(const std::string& out) const {
+    const std::regex message("\nError in CHD image!  disc\\.chd: hunk " + std::to_string(GetParam().hunk) +
+                             " (fails its CRC|does not decode \\(\\w+\\)) \\(disc time " + GetParam().time +
+                             "\\)\\.\n$");
+    return std::regex_search(out, message);
+  }
+  std::string Track(int row) const { return "-track" + std::to_string(row); }
   ScratchDir dir_;
 };
 
 // The run stops at the hunk as at a read error: status 1, the existing
 // output as it was, no temporary left.
-TEST_F(DamagedChd, EndsTheRunAndKeepsTheExistingOutput) {
+TEST_P(DamagedChd, EndsTheRunAndKeepsTheExistingOutput) {
   for (const char* mode : {"-cue2raw", "-cue2mpg", "-cue2dat"}) {
     SCOPED_TRACE(mode);
     std::filesystem::create_directories(dir_ / "out");
     WriteText(dir_ / "out/movie.old", "what the user had");
     const std::string output = std::string("out/movie.") + (mode[5] == 'r' ? "raw" : mode[5] == 'm' ? "mpg" : "dat");
     std::filesystem::copy_file(dir_ / "out/movie.old", dir_ / output, std::filesystem::copy_options::overwrite_existing);
-    const RunResult run = RunSorvela({mode, "-track2", "disc.chd", output}, dir_.path());
+    const RunResult run = RunSorvela({mode, Track(GetParam().row), "disc.chd", output}, dir_.path());
     EXPECT_EQ(run.status, 1);
-    EXPECT_TRUE(std::regex_search(run.out, DamageMessage)) << run.out;
+    EXPECT_TRUE(NamesTheDamage(run.out)) << run.out;
     EXPECT_EQ(ReadFile(dir_ / output), ReadFile(dir_ / "out/movie.old"));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_ / "out"), {}), 2) << "a temporary was left";
     std::filesystem::remove_all(dir_ / "out");
   }
 }
 
-// Under -track## only the row's hunks are decoded: the rows before and
-// after the damage convert.
-TEST_F(DamagedChd, OtherRowsConvertUnderTrack) {
-  for (const char* row : {"-track1", "-track3", "-track4"}) {
-    const RunResult run = RunSorvela({"-cue2raw", row, "disc.chd", "out"}, dir_.path());
+// Under -track## only the row's hunks are decoded: the other rows convert.
+TEST_P(DamagedChd, OtherRowsConvertUnderTrack) {
+  for (int row = 1; row <= 4; ++row) {
+    if (row == GetParam().row) continue;
+    const RunResult run = RunSorvela({"-cue2raw", Track(row), "disc.chd", "out"}, dir_.path());
     EXPECT_EQ(run.status, 0) << row << "\n" << run.out;
   }
   const RunResult whole = RunSorvela({"-cue2raw", "disc.chd", "out"}, dir_.path());
   EXPECT_EQ(whole.status, 1);
-  EXPECT_TRUE(std::regex_search(whole.out, DamageMessage)) << whole.out;
+  EXPECT_TRUE(NamesTheDamage(whole.out)) << whole.out;
 }
+
+INSTANTIATE_TEST_SUITE_P(Hunks, DamagedChd, testing::ValuesIn(DamageTable),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 
@@ -346,12 +377,16 @@ namespace {
 // A CHD whose data does not match the raw SHA-1 of its header (a byte of
 // the field changed): a run over the whole disc, which decodes every hunk
 // in order, ends at its last sector, the last row's existing file as it
-// was; a run of one row cannot tell.
-TEST(ChdImage, DataThatDoesNotMatchTheHeaderSha1EndsAWholeDiscRun) {
+// was; a run of one row cannot tell. With hunks of one frame the last two
+// hunks hold only the padding of the last track, which no row reads; they
+// are checked all the same.
+class ChdWithWrongSha1 : public testing::TestWithParam<const char*> {};
+
+TEST_P(ChdWithWrongSha1, EndsAWholeDiscRun) {
   SKIP_WITHOUT_CHDMAN();
   ScratchDir dir;
   const std::string sheet = WriteChdDisc(ChdDisc::Sample, dir.path(), "disc");
-  ASSERT_TRUE(CreateChd(dir.path(), sheet, "disc.chd", ""));
+  ASSERT_TRUE(CreateChd(dir.path(), sheet, "disc.chd", GetParam()));
   Bytes chd = ReadFile(dir / "disc.chd");
   constexpr std::size_t RawSha1Offset = 64;
   chd.at(RawSha1Offset) ^= 0x01;
@@ -367,6 +402,36 @@ TEST(ChdImage, DataThatDoesNotMatchTheHeaderSha1EndsAWholeDiscRun) {
   const Bytes kept = ReadFile(dir / "out/t04.raw");
   EXPECT_EQ(std::string(kept.begin(), kept.end()), "what the user had");
   EXPECT_EQ(RunSorvela({"-cue2raw", "-track4", "disc.chd", "out/t"}, dir.path()).status, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(HunkSizes, ChdWithWrongSha1, testing::Values("", "-hs 2448"),
+                         [](const auto& info) { return std::string(*info.param ? "OneFrameHunks" : "DefaultHunks"); });
+
+}  // namespace
+
+namespace {
+
+// However many threads decode the hunks (SORVELA_THREADS; a value that is
+// not a number from 1 on counts as unset), the files are the same.
+TEST(ChdImage, EveryThreadCountWritesTheSameFiles) {
+  SKIP_WITHOUT_CHDMAN();
+  ScratchDir dir;
+  const std::string sheet = WriteChdDisc(ChdDisc::AudioVideo, dir.path(), "disc");
+  ASSERT_TRUE(CreateChd(dir.path(), sheet, "disc.chd", "-hs 4896"));
+  const Conversion reference = Convert({"-cue2raw", "disc.chd"}, dir, "default");
+  ASSERT_EQ(reference.run.status, 0) << reference.run.out;
+  for (const char* threads : {"1", "2", "3", "0", "many"}) {
+    const std::string folder = std::string("threads-") + threads;
+    std::filesystem::create_directories(dir / folder);
+    const RunResult run = RunSorvela({"-cue2raw", "disc.chd", folder + "/out"}, dir.path(),
+                                     {"/usr/bin/env", std::string("SORVELA_THREADS=") + threads});
+    EXPECT_EQ(run.status, 0) << threads << "\n" << run.out;
+    Outputs outputs;
+    for (const auto& entry : std::filesystem::directory_iterator(dir / folder))
+      outputs.emplace_back(entry.path().filename(), ReadFile(entry.path()));
+    std::sort(outputs.begin(), outputs.end());
+    EXPECT_TRUE(outputs == reference.outputs) << threads << ": " << Names(outputs);
+  }
 }
 
 }  // namespace
