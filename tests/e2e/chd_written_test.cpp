@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
-#include <regex>
+#include <cctype>
 
 #include "tests/support/authored_discs.h"
 #include "tests/support/chd_discs.h"
@@ -97,8 +97,16 @@ std::vector<std::vector<std::string>> ConversionsOf(Disc disc) {
 
 // The output with the elapsed times of the progress lines left out: they
 // depend on how fast the machine is.
-std::string WithoutTimes(const std::string& out) {
-  return std::regex_replace(out, std::regex(R"(\[\d\d:\d\d:\d\d\])"), "[time]");
+std::string WithoutTimes(std::string out) {
+  const std::string pattern = "[00:00:00]";  // digits where the zeros are
+  for (std::size_t at = out.find('['); at != std::string::npos; at = out.find('[', at + 1)) {
+    if (out.size() - at < pattern.size()) break;
+    bool time = true;
+    for (std::size_t i = 0; i < pattern.size(); ++i)
+      time = time && (pattern[i] == '0' ? std::isdigit(static_cast<unsigned char>(out[at + i])) != 0 : out[at + i] == pattern[i]);
+    if (time) out.replace(at, pattern.size(), "[time]");
+  }
+  return out;
 }
 
 struct WrittenCase {
