@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <sstream>
 #include <cctype>
 
 #include "tests/support/authored_discs.h"
@@ -29,11 +30,23 @@ std::string TextOf(const Bytes& bytes) { return std::string(bytes.begin(), bytes
 // A disc as a sheet of one BIN, disc.cue and disc.bin in the folder given:
 // one of the CHD discs, or the audio sample's disc, whose silent pregap
 // gives copied and mini hunks.
-enum class Disc { Sample, Items, AudioVideo, Silence };
+enum class Disc { Sample, SampleWithoutPregaps, Items, AudioVideo, Silence };
+
+// The sample disc's sheet without its INDEX 00 lines: each pregap is the end
+// of the track before.
+void WriteSampleWithoutPregaps(const std::string& dir) {
+  WriteChdDisc(ChdDisc::Sample, dir, "disc");
+  std::istringstream lines(TextOf(ReadFile(dir + "/disc.cue")));
+  std::string sheet, line;
+  while (std::getline(lines, line))
+    if (line.find("INDEX 00") == std::string::npos) sheet += line + "\n";
+  WriteText(dir + "/disc.cue", sheet);
+}
 
 void MakeDisc(Disc disc, const std::string& dir) {
   switch (disc) {
     case Disc::Sample: WriteChdDisc(ChdDisc::Sample, dir, "disc"); break;
+    case Disc::SampleWithoutPregaps: WriteSampleWithoutPregaps(dir); break;
     case Disc::Items: WriteChdDisc(ChdDisc::Items, dir, "disc"); break;
     case Disc::AudioVideo: WriteChdDisc(ChdDisc::AudioVideo, dir, "disc"); break;
     case Disc::Silence:
@@ -54,6 +67,17 @@ ChdFileModel WrittenImage(const std::string& dir, ChdLayout layout, int hunkFram
 }
 
 void StoreEveryThirdHunk(ChdFileModel& image, const Bytes& logical) { StoreChdHunks(image, logical, 3); }
+
+// The older track text (CHTR), which ends after FRAMES: for a disc without
+// pregaps it says what CHT2 says.
+void OlderTrackText(ChdFileModel& image, const Bytes&) {
+  for (ChdMetadata& entry : image.metadata) {
+    std::string text = TextOf(entry.data);
+    text.erase(text.find(" PREGAP:"), text.size() - text.find(" PREGAP:") - 1);
+    entry.tag = ChdFourCc("CHTR");
+    entry.data.assign(text.begin(), text.end());
+  }
+}
 
 // v3/v4 hunks flagged as having no CRC, and no end marker after the map: as
 // MAME reads them.
@@ -167,7 +191,11 @@ INSTANTIATE_TEST_SUITE_P(Layouts, WrittenChd,
                                          WrittenCase{"CdzsStoredHunks", ChdLayout::V5Cdzs, 8, Disc::Sample, StoreEveryThirdHunk},
                                          WrittenCase{"V4StoredHunks", ChdLayout::V4Zlib, 8, Disc::Silence, StoreEveryThirdHunk},
                                          WrittenCase{"V4WithoutHunkCrcs", ChdLayout::V4Zlib, 8, Disc::Sample,
-                                                     NoHunkCrcsNoEndMarker}),
+                                                     NoHunkCrcsNoEndMarker},
+                                         WrittenCase{"V3OlderTrackText", ChdLayout::V3Zlib, 8, Disc::SampleWithoutPregaps,
+                                                     OlderTrackText},
+                                         WrittenCase{"CdzsOlderTrackText", ChdLayout::V5Cdzs, 8,
+                                                     Disc::SampleWithoutPregaps, OlderTrackText}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A damaged image: the sample disc written in `layout` (8 frames a hunk, 169
