@@ -1,5 +1,6 @@
 #include "disc/chd_map.h"
 
+#include <optional>
 #include <span>
 
 #include "disc/chd_checksums.h"
@@ -135,6 +136,62 @@ CompressedMapHeader ReadCompressedMapHeader(std::span<const std::uint8_t> bytes,
   return header;
 }
 
+// The map's entries as the second pass over the hunks reads them: the
+// fields each type needs, pseudo-types expanded; the CRC of the expanded
+// entries; the first hunk read from a parent, if any.
+struct ExpandedMap {
+  std::vector<ChdHunkEntry> map;
+  std::vector<std::uint64_t> selfSources;  // of the copies, which hunk each copies
+  std::uint16_t crc = 0xFFFF;
+  std::optional<std::uint32_t> firstParentHunk;
+};
+
+bool IsCopy(int type) { return type == SelfType || type == SameSelf || type == NextSelf; }
+bool IsParentReference(int type) {
+  return type == ParentType || type == ParentAtSelf || type == SameParent || type == NextParent;
+}
+
+ExpandedMap ReadHunkFields(BitReader& bits, const CompressedMapHeader& header, const std::vector<std::uint8_t>& types,
+                           const ChdMapPlace& place, const LayoutRefusal& refuse) {
+  ExpandedMap expanded;
+  expanded.map.resize(place.hunkCount);
+  expanded.selfSources.resize(place.hunkCount);
+  // Units are whole frames of a CD, and a hunk whole units.
+  const std::uint64_t unitsPerHunk = place.hunkBytes / CdUnitBytes;
+  std::uint64_t cur = header.firstOffset, lastSelf = 0, lastParent = 0;
+  for (std::uint32_t h = 0; h < place.hunkCount && !bits.Overran(); ++h) {
+    ChdHunkEntry& entry = expanded.map[h];
+    int type = types[h];
+    std::uint64_t length = 0, offset = 0;
+    std::uint32_t check = 0;
+    if (type <= StoredType) {
+      length = type == StoredType ? place.hunkBytes : bits.Read(header.lengthBits);
+      check = bits.Read(CrcBits);
+      offset = cur;
+      cur += length;
+      const auto kind = type == StoredType ? ChdHunkEntry::Kind::Stored : ChdHunkEntry::Kind::Compressed;
+      entry = {kind, static_cast<std::uint8_t>(type == StoredType ? 0 : type), true, static_cast<std::uint32_t>(length),
+               offset, check};
+    } else if (IsCopy(type)) {
+      if (type == SelfType) lastSelf = bits.Read(header.selfBits);
+      if (type == NextSelf) ++lastSelf;
+      type = SelfType;
+      offset = expanded.selfSources[h] = lastSelf;
+    } else if (IsParentReference(type)) {
+      if (type == ParentType) lastParent = bits.Read(header.parentBits);
+      if (type == ParentAtSelf) lastParent = std::uint64_t{h} * unitsPerHunk;
+      if (type == NextParent) lastParent += unitsPerHunk;
+      type = ParentType;
+      offset = lastParent;
+      if (!expanded.firstParentHunk) expanded.firstParentHunk = h;
+    } else {
+      refuse("hunk %u has the map type %d, which is not defined", h, type);
+    }
+    expanded.crc = AddToMapCrc(expanded.crc, type, length, offset, check);
+  }
+  return expanded;
+}
+
 std::vector<ChdHunkEntry> ReadCompressedMap(SystemFile file, const ChdMapPlace& place, const LayoutRefusal& refuse) {
   const std::vector<std::uint8_t> headerBytes = ReadMapBytes(file, place, place.offset, CompressedMapHeaderSize, refuse);
   const CompressedMapHeader header = ReadCompressedMapHeader(headerBytes, refuse);
@@ -144,58 +201,16 @@ std::vector<ChdHunkEntry> ReadCompressedMap(SystemFile file, const ChdMapPlace& 
   HuffmanTree tree;
   if (!ReadHuffmanTree16(bits, tree)) refuse("the hunk map's Huffman tree does not form a code");
   const std::vector<std::uint8_t> types = DecodeTypeStream(bits, tree, place.hunkCount, refuse);
-
-  std::vector<ChdHunkEntry> map(place.hunkCount);
-  std::vector<std::uint64_t> selfSources(place.hunkCount);
-  std::uint64_t cur = header.firstOffset, lastSelf = 0, lastParent = 0;
-  std::uint16_t crc = 0xFFFF;
-  bool parentReference = false;
-  std::uint32_t firstParentHunk = 0;
-  for (std::uint32_t h = 0; h < place.hunkCount && !bits.Overran(); ++h) {
-    ChdHunkEntry& entry = map[h];
-    int type = types[h];
-    std::uint64_t length = 0, offset = 0;
-    std::uint32_t check = 0;
-    if (type < StoredType) {
-      length = bits.Read(header.lengthBits);
-      check = bits.Read(CrcBits);
-      offset = cur;
-      cur += length;
-      entry = {ChdHunkEntry::Kind::Compressed, static_cast<std::uint8_t>(type), true,
-               static_cast<std::uint32_t>(length), offset, check};
-    } else if (type == StoredType) {
-      check = bits.Read(CrcBits);
-      length = place.hunkBytes;
-      offset = cur;
-      cur += length;
-      entry = {ChdHunkEntry::Kind::Stored, 0, true, place.hunkBytes, offset, check};
-    } else if (type == SelfType || type == SameSelf || type == NextSelf) {
-      if (type == SelfType) lastSelf = bits.Read(header.selfBits);
-      if (type == NextSelf) ++lastSelf;
-      type = SelfType;
-      offset = selfSources[h] = lastSelf;
-    } else if (type == ParentType || type == ParentAtSelf || type == SameParent || type == NextParent) {
-      // Units are whole frames of a CD, and a hunk whole units.
-      const std::uint64_t unitsPerHunk = place.hunkBytes / CdUnitBytes;
-      if (type == ParentType) lastParent = bits.Read(header.parentBits);
-      if (type == ParentAtSelf) lastParent = std::uint64_t{h} * unitsPerHunk;
-      if (type == NextParent) lastParent += unitsPerHunk;
-      type = ParentType;
-      offset = lastParent;
-      if (!parentReference) firstParentHunk = h;
-      parentReference = true;
-    } else {
-      refuse("hunk %u has the map type %d, which is not defined", h, type);
-    }
-    crc = AddToMapCrc(crc, type, length, offset, check);
-  }
-  if (bits.Overran()) refuse("the hunk map's bit stream of %llu bytes ends before its last entry", static_cast<ull>(header.streamBytes));
-  if (crc != header.crc)
-    refuse("the hunk map's CRC is 0x%04x, its entries give 0x%04x", header.crc, crc);
-  if (parentReference) RefuseParentReference(firstParentHunk, refuse);
+  ExpandedMap expanded = ReadHunkFields(bits, header, types, place, refuse);
+  if (bits.Overran())
+    refuse("the hunk map's bit stream of %llu bytes ends before its last entry", static_cast<ull>(header.streamBytes));
+  if (expanded.crc != header.crc)
+    refuse("the hunk map's CRC is 0x%04x, its entries give 0x%04x", header.crc, expanded.crc);
+  if (expanded.firstParentHunk) RefuseParentReference(*expanded.firstParentHunk, refuse);
+  std::vector<ChdHunkEntry>& map = expanded.map;
   for (std::uint32_t h = 0; h < place.hunkCount; ++h) {
-    if (types[h] == SelfType || types[h] == SameSelf || types[h] == NextSelf) {
-      CopyEarlierHunk(map, h, selfSources[h], refuse);
+    if (IsCopy(types[h])) {
+      CopyEarlierHunk(map, h, expanded.selfSources[h], refuse);
     } else if (map[h].kind == ChdHunkEntry::Kind::Compressed) {
       CheckCompressed(place, h, map[h], refuse);
     } else {

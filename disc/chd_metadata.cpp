@@ -153,14 +153,19 @@ std::vector<ChdTrack> TableTracks(SystemFile file, const MetadataEntry& entry, c
   if (entry.length < Words * 4) refuse("the CHCD entry holds %u bytes, fewer than the %zu of its table", entry.length, Words * 4);
   if (entry.length > MaxTextLength * 4) refuse("the CHCD entry holds %u bytes, more than its table", entry.length);
   const std::vector<std::uint8_t> data = ReadEntryData(file, entry, refuse);
-  const bool swapped = BigEndian(data, 0, 4) > MaxTracks;
+  const auto isTrackCount = [](std::uint64_t count) { return count >= 1 && count <= MaxTracks; };
+  const std::uint64_t stored = BigEndian(data, 0, 4);
+  const auto swap = [](std::uint64_t value) {
+    return (value & 0xFF) << 24 | (value & 0xFF00) << 8 | (value >> 8 & 0xFF00) | value >> 24;
+  };
+  const bool swapped = !isTrackCount(stored) && isTrackCount(swap(stored));
+  if (!isTrackCount(stored) && !swapped)
+    refuse("the CHCD entry counts %llu tracks, not 1 to 99", static_cast<ull>(stored));
   const auto word = [&](std::size_t index) {
-    std::uint64_t value = BigEndian(data, index * 4, 4);
-    if (swapped) value = (value & 0xFF) << 24 | (value & 0xFF00) << 8 | (value >> 8 & 0xFF00) | value >> 24;
-    return value;
+    const std::uint64_t value = BigEndian(data, index * 4, 4);
+    return swapped ? swap(value) : value;
   };
   const std::uint64_t count = word(0);
-  if (count == 0 || count > MaxTracks) refuse("the CHCD entry counts %llu tracks, not 1 to 99", static_cast<ull>(count));
   std::vector<ChdTrack> tracks(static_cast<std::size_t>(count));
   std::vector<std::int64_t> padding(tracks.size());
   for (std::size_t i = 0; i < tracks.size(); ++i) {

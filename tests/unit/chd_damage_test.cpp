@@ -215,6 +215,29 @@ const std::vector<DamageCase> Cases{
                                   ChdTag("CHTR")));
      },
      "the metadata gives track 1 where track 2 belongs"},
+    {"CHCD track count in neither byte order",
+     [] {
+       Bytes table((1 + 99 * 6) * 4);
+       PutBig(table, 0, 150, 4);
+       return WriteChd(Base(5, {{ChdTag("CHCD"), table}}));
+     },
+     "the CHCD entry counts 150 tracks, not 1 to 99"},
+    {"CHCD track type",
+     [] {
+       Bytes table((1 + 99 * 6) * 4);
+       PutBig(table, 0, 1, 4);
+       PutBig(table, 4, 8, 4);
+       return WriteChd(Base(5, {{ChdTag("CHCD"), table}}));
+     },
+     "track 1 has the CHCD type 8 and subtype 0, which are not defined"},
+    {"CHCD sizes not those of the type",
+     [] {
+       Bytes table((1 + 99 * 6) * 4);
+       for (const auto& [word, value] : std::vector<std::pair<std::size_t, std::uint32_t>>{{0, 1}, {1, 6}, {2, 2}, {3, 2336}, {5, 16}})
+         PutBig(table, word * 4, value, 4);
+       return WriteChd(Base(5, {{ChdTag("CHCD"), table}}));
+     },
+     "track 1 stores 2336 + 0 bytes a frame, not the 2352 + 0 of MODE2_RAW NONE"},
     {"unknown type", [] { return WriteChd(WithTracks({"TRACK:1 TYPE:MODE3 SUBTYPE:NONE FRAMES:16 PREGAP:0 PGTYPE:MODE1 PGSUB:NONE POSTGAP:0"})); },
      "track 1 has the type \"MODE3\", which is not read"},
     {"unknown subtype", [] { return WriteChd(WithTracks({"TRACK:1 TYPE:AUDIO SUBTYPE:PQ FRAMES:16 PREGAP:0 PGTYPE:MODE1 PGSUB:NONE POSTGAP:0"})); },
