@@ -10,6 +10,7 @@
 #   BENCH_DIR  tmpfs folder for inputs and outputs (default /dev/shm/sorvela-bench)
 #   BENCH_CHD_IMAGE  the image to make the CHDs of (default: bench/run.sh's
 #              image.raw, made here when missing)
+#   BENCH_CHD_CODECS  the codec lists (default "default cdzl cdlz cdfl")
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 pairs=${1:-3}
@@ -35,7 +36,7 @@ FILE "$image" BINARY
     INDEX 01 00:02:00
 CUE
 chds=()
-for codecs in default cdzl cdlz cdfl; do
+for codecs in ${BENCH_CHD_CODECS:-default cdzl cdlz cdfl}; do
   chd=$(basename "$image" .raw)-$codecs.chd
   options=()
   [ "$codecs" = default ] || options=(-c "$codecs")

@@ -9,7 +9,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <regex>
 #include <sstream>
 #include <tuple>
 
@@ -327,11 +326,15 @@ class DamagedChd : public testing::TestWithParam<Damage> {
     ASSERT_TRUE(CreateChd(dir_.path(), sheet, "disc.chd", "-c cdzl"));
     DamageHunk(dir_ / "disc.chd", GetParam().hunk);
   }
+  // The run's last line: the hunk failed its CRC or did not decode (which
+  // of the two a changed byte gives depends on the codec's data).
   bool NamesTheDamage(const std::string& out) const {
-    const std::regex message("\nError in CHD image!  disc\\.chd: hunk " + std::to_string(GetParam().hunk) +
-                             " (fails its CRC|does not decode \\(\\w+\\)) \\(disc time " + GetParam().time +
-                             "\\)\\.\n$");
-    return std::regex_search(out, message);
+    const std::string head = "\nError in CHD image!  disc.chd: hunk " + std::to_string(GetParam().hunk) + " ";
+    const std::string tail = std::string(" (disc time ") + GetParam().time + ").\n";
+    const std::size_t at = out.rfind(head);
+    if (at == std::string::npos || !out.ends_with(tail) || at + head.size() + tail.size() > out.size()) return false;
+    const std::string fault = out.substr(at + head.size(), out.size() - tail.size() - at - head.size());
+    return fault == "fails its CRC" || (fault.starts_with("does not decode (") && fault.ends_with(")"));
   }
   std::string Track(int row) const { return "-track" + std::to_string(row); }
   ScratchDir dir_;
