@@ -10,15 +10,18 @@
 # chdman (mame-tools), which makes the CHD images the tests read.
 # With --windows also the MinGW-w64 cross compiler, GoogleTest's sources
 # (which the cross build compiles) and wine, which runs the Windows build's
-# tests.
+# tests. With --release also what the release packages are made and tested
+# with: dpkg-dev, groff, zip and unzip, lintian, file, zsh and fish.
 set -euo pipefail
 
 media=false
 windows=false
+release=false
 for option in "$@"; do
   case "$option" in
     --media) media=true ;;
     --windows) windows=true ;;
+    --release) release=true ;;
     *) echo "unknown option: $option" >&2; exit 2 ;;
   esac
 done
@@ -45,6 +48,17 @@ if $windows; then
   [ -f /usr/src/googletest/googletest/CMakeLists.txt ] || need+=(googletest)
   command -v wine >/dev/null && command -v wineboot >/dev/null || need+=(wine wine64)
   command -v flock >/dev/null || need+=(util-linux)
+fi
+
+if $release; then
+  command -v dpkg-shlibdeps >/dev/null || need+=(dpkg-dev)
+  command -v groff >/dev/null || need+=(groff-base)
+  command -v zip >/dev/null || need+=(zip)
+  command -v unzip >/dev/null || need+=(unzip)
+  command -v lintian >/dev/null || need+=(lintian)
+  command -v file >/dev/null || need+=(file)
+  command -v zsh >/dev/null || need+=(zsh)
+  command -v fish >/dev/null || need+=(fish)
 fi
 
 if [ ${#need[@]} -gt 0 ]; then

@@ -57,11 +57,12 @@ echo "Depends: $depends"
 for library in $(ldd "$program" | awk '$3 ~ /^\// {print $3}'); do
   package=$(dpkg -S "$(realpath "$library")" 2>/dev/null | head -1 | cut -d: -f1) ||
     package=$(dpkg -S "$library" | head -1 | cut -d: -f1)
-  grep -Eq "(^|, )$package( |,|$)" <<<"$depends" || fail "$library ($package) is not in Depends: $depends"
+  sed 's/ *([^)]*)//g; s/, */\n/g' <<<"$depends" | grep -qxF "$package" ||
+    fail "$library ($package) is not in Depends: $depends"
 done
 
-lintian_output=$(timeout 240 lintian --fail-on error,warning "$deb" 2>&1 | grep -v 'running with root privileges') ||
-  fail "lintian failed"
+lintian_output=$(timeout 240 lintian --fail-on error,warning "$deb" 2>&1) || fail "lintian failed"
+lintian_output=$(grep -v 'running with root privileges' <<<"$lintian_output" || true)
 echo "lintian: ${lintian_output:-nothing to say}"
 grep -q '^[EW]: ' <<<"$lintian_output" && fail "lintian reports errors or warnings"
 
