@@ -18,6 +18,10 @@ $top/sorvela.exe
 $top/sorvela.txt
 LIST
 )"
+# No owner ids and no Unix times beside the DOS time: a build by another
+# user would give other bytes.
+extras=$(zipinfo -v "$zipfile" | grep 'length of extra field:' | grep -v ' 0 bytes' || true)
+[ -z "$extras" ] || fail "entries of the zip carry extra fields (owner, Unix times): $extras"
 unzip -q "$zipfile" -d "$scratch"
 folder=$scratch/$top
 for text in README.md:README.txt LICENSE:LICENSE.txt THIRD-PARTY-LICENSES:THIRD-PARTY-LICENSES.txt; do
