@@ -6,6 +6,12 @@
 source=$1 dist=$2 scratch=$3
 source "$(dirname "$0")/release_checks.sh"
 rm -rf "$scratch" && mkdir -p "$scratch"
+epoch=$(git -C "$source" log -1 --format=%ct)
+built=$(TZ=UTC tar -tvzf "$dist/sorvela-${version}-x86_64-linux.tar.gz" --full-time | head -1 | awk '{print $4, $5}')
+if [ "$(date -u -d "$built" +%s)" != "$epoch" ]; then
+  fail "dist/ was built at another commit (its files carry $built UTC): run cmake --workflow --preset release"
+  finish
+fi
 copy=$scratch/another/folder/for/the/second/build
 mkdir -p "$copy"
 (cd "$source" && git ls-files -z --cached --others --exclude-standard | xargs -0 cp -a --parents -t "$copy")
@@ -14,8 +20,15 @@ if [ -d "$source/build/third_party/src" ]; then
   mkdir -p "$copy/build/third_party"
   cp -a "$source/build/third_party/src" "$copy/build/third_party/"
 fi
-epoch=$(git -C "$source" log -1 --format=%ct)
-(cd "$copy" && umask 077 && SOURCE_DATE_EPOCH=$epoch TZ=Pacific/Kiritimati LC_ALL=C \
+
+# The copy is a commit of its own with the time of the source's, which the
+# build takes as the first one does: nothing else tells it the time, so that
+# a build time that reaches a file shows as a difference.
+git -C "$copy" init -q
+git -C "$copy" add -A
+GIT_COMMITTER_DATE="@$epoch" git -C "$copy" -c user.name=Sorvela -c user.email=test@sorvela.invalid \
+  commit -q -m "the second build" --date="@$epoch"
+(cd "$copy" && umask 077 && env -u SOURCE_DATE_EPOCH TZ=Pacific/Kiritimati LC_ALL=C \
   timeout 800 cmake --workflow --preset release >"$scratch/build.log" 2>&1) ||
   { tail -30 "$scratch/build.log" >&2; fail "the second build failed"; finish; }
 
