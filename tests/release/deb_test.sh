@@ -55,8 +55,8 @@ depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 [ -n "$depends" ] || fail "the package has no Depends"
 for library in $(ldd "$program" | awk '$3 ~ /^\// {print $3}'); do
-  package=$(dpkg -S "$(realpath "$library")" 2>/dev/null | head -1 | cut -d: -f1) ||
-    package=$(dpkg -S "$library" | head -1 | cut -d: -f1)
+  package=$(dpkg -S "$(realpath "$library")" 2>/dev/null | sed -n 1p | cut -d: -f1) ||
+    package=$(dpkg -S "$library" | sed -n 1p | cut -d: -f1)
   sed 's/ *([^)]*)//g; s/, */\n/g' <<<"$depends" | grep -qxF "$package" ||
     fail "$library ($package) is not in Depends: $depends"
 done

@@ -57,7 +57,7 @@ converts_like_reference() {
     for file in $(cd "$expected" && ls); do
       [ -f "$got/$file" ] || continue
       cmp "$expected/$file" "$got/$file" >/dev/null ||
-        fail "$name $conversion: $file differs from the build tree's: $(cmp "$expected/$file" "$got/$file" 2>&1 | head -1)"
+        fail "$name $conversion: $file differs from the build tree's: $(cmp "$expected/$file" "$got/$file" 2>&1 | sed -n 1p)"
     done
   done
 }

@@ -7,7 +7,7 @@ source=$1 dist=$2 scratch=$3
 source "$(dirname "$0")/release_checks.sh"
 rm -rf "$scratch" && mkdir -p "$scratch"
 epoch=$(git -C "$source" log -1 --format=%ct)
-built=$(TZ=UTC tar -tvzf "$dist/sorvela-${version}-x86_64-linux.tar.gz" --full-time | head -1 | awk '{print $4, $5}')
+built=$(TZ=UTC tar -tvzf "$dist/sorvela-${version}-x86_64-linux.tar.gz" --full-time | awk 'NR == 1 {print $4, $5}')
 if [ "$(date -u -d "$built" +%s)" != "$epoch" ]; then
   fail "dist/ was built at another commit (its files carry $built UTC): run cmake --workflow --preset release"
   finish
@@ -37,7 +37,7 @@ for file in $(cd "$dist" && ls); do
   if cmp -s "$dist/$file" "$copy/dist/$file"; then
     echo "same: $file"
   else
-    fail "$file differs: $(cmp "$dist/$file" "$copy/dist/$file" 2>&1 | head -1)"
+    fail "$file differs: $(cmp "$dist/$file" "$copy/dist/$file" 2>&1 | sed -n 1p)"
   fi
 done
 finish
