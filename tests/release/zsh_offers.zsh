@@ -1,4 +1,4 @@
-#!/usr/bin/env zsh -f
+#!/usr/bin/env zsh
 # Prints the words zsh's completion offers for a command line, the cursor at
 # its end, one a line: an interactive zsh in a pseudo-terminal, with the
 # completions of COMPLETIONS and compinit, is sent the line and a key bound
