@@ -244,7 +244,7 @@ void OpenDataFile(const std::string& name) {
     const std::string component = name.substr(nameStart, end - nameStart);
     tried = directory + component;
     for (const std::string& candidate : {component, InCase(component, false), InCase(component, true)})
-      opened = opened || InputStream.OpenForReading(directory + candidate);
+      opened = opened || OpenImageFile(InputStream, directory + candidate);
   }
   if (!opened)
     Fatal("%s could not be opened or accessed.\nAn Alcohol image is read from the data file its .mds file names.\n\n",

@@ -6,6 +6,7 @@
 
 #include "base/byte_stream.h"
 #include "base/console.h"
+#include "base/file_kind.h"
 #include "base/name_rules.h"
 #include "base/run_settings.h"
 #include "disc/row_addresses.h"
@@ -79,9 +80,14 @@ ImageName ImageNameOf(const std::string& descriptionFile) {
   return {descriptionFile.substr(0, dot), upper && !lower};
 }
 
+bool OpenImageFile(ByteStream& stream, const std::string& path) {
+  RefuseFifo(path);
+  return stream.OpenForReading(path);
+}
+
 bool OpenBeside(ByteStream& stream, const ImageName& name, const char* lower, const char* upper) {
-  return stream.OpenForReading(name.base + (name.upperCase ? upper : lower)) ||
-         stream.OpenForReading(name.base + (name.upperCase ? lower : upper));
+  return OpenImageFile(stream, name.base + (name.upperCase ? upper : lower)) ||
+         OpenImageFile(stream, name.base + (name.upperCase ? lower : upper));
 }
 
 std::uint64_t LittleEndian(std::span<const std::uint8_t> bytes, std::size_t at, std::size_t width) {

@@ -79,9 +79,15 @@ struct ImageName {
 };
 ImageName ImageNameOf(const std::string& descriptionFile);
 
+// Opens `path`, a file the disc is read from. A FIFO ends the run with the
+// message that says what it is, rather than passing for a missing file:
+// opening it would wait for a writer, and its bytes cannot be read at an
+// offset.
+bool OpenImageFile(ByteStream& stream, const std::string& path);
+
 // Opens the file beside the description with the extension `lower` (".img")
 // or `upper` (".IMG"): first in the case of the description's own
-// extension, then in the other.
+// extension, then in the other; a FIFO ends the run as for OpenImageFile.
 bool OpenBeside(ByteStream& stream, const ImageName& name, const char* lower, const char* upper);
 
 // The `width`-byte little-endian number at `at` of `bytes`, which the caller

@@ -16,7 +16,8 @@ void SetRowTime(TrackEntry& row, std::int64_t sector);
 std::int64_t RowDiscSector(int row);
 
 // How many whole sectors of the row its image file holds: up to the next
-// row in the same file, or to the file's end. Unlike EndOffset this counts
+// row in the same file, or to the file's end. Unlike the EndOffset of a
+// sheet's row before a row that is no entry point of its track, this counts
 // the sector just before the next row.
 std::int64_t RowImageSectors(int row);
 

@@ -1,9 +1,11 @@
 #include "disc/toc_grammar.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdarg>
 #include <cstdio>
 
+#include "base/ascii.h"
 #include "base/name_rules.h"
 #include "disc/image_layout.h"
 #include "disc/toc_tokens.h"
@@ -13,6 +15,7 @@ namespace {
 constexpr std::size_t MaxTracks = 99;
 constexpr std::size_t MaxIndexMarks = 98;
 constexpr std::int64_t BytesPerSample = 4;  // 16-bit stereo
+constexpr int CatalogDigits = 13;
 
 struct TocMode {
   const char* name;
@@ -43,6 +46,11 @@ bool IsSymbol(const TocToken& token, char symbol) {
   return token.kind == TocTokenKind::Symbol && token.text[0] == symbol;
 }
 
+bool IsCatalogNumber(const TocToken& token) {
+  return token.kind == TocTokenKind::String && token.text.size() == std::size_t{CatalogDigits} &&
+         std::all_of(token.text.begin(), token.text.end(), IsAsciiDigit);
+}
+
 std::string Described(const TocToken& token) {
   switch (token.kind) {
     case TocTokenKind::Word: return "the word " + token.text;
@@ -68,6 +76,7 @@ class TocParser {
   [[noreturn]] void Fail(int line, const char* format, ...) const __attribute__((format(printf, 3, 4)));
   [[noreturn]] void Unexpected(const char* wanted) const;
 
+  void ParseCatalog();
   void SkipCdText();
   TocTrack ParseTrack(int number);
   void ParseFlags();
@@ -111,9 +120,8 @@ void TocParser::Unexpected(const char* wanted) const {
 
 std::vector<TocTrack> TocParser::Parse() {
   for (;;) {
-    if (Take("CATALOG")) {
-      if (token_.kind != TocTokenKind::String) Unexpected("the quoted catalog number");
-      Advance();
+    if (IsWord(token_, "CATALOG")) {
+      ParseCatalog();
     } else if (!Take("CD_DA") && !Take("CD_ROM") && !Take("CD_ROM_XA") && !Take("CD_I")) {
       break;
     }
@@ -135,6 +143,20 @@ std::vector<TocTrack> TocParser::Parse() {
                                                : "INDEX or TRACK");
   if (tracks.empty()) Fail(token_.line, "the file holds no TRACK");
   return tracks;
+}
+
+// The line of a catalog number that is missing, not in quotes or not 13
+// digits is the fault, not the line of the word after it. What stands there
+// is shown as written: a number's digits, even a lexical fault.
+void TocParser::ParseCatalog() {
+  const int line = token_.line;
+  token_ = lexer_.Next();
+  if (IsCatalogNumber(token_)) return Advance();
+  if (token_.kind == TocTokenKind::End || token_.line != line)
+    Fail(line, "CATALOG without its number, %d digits in quotes", CatalogDigits);
+  const std::string written =
+      token_.kind == TocTokenKind::String ? '"' + token_.text + '"' : std::string(lexer_.WordAt(token_.offset));
+  Fail(line, "the catalog number %.40s is not %d digits in quotes", written.c_str(), CatalogDigits);
 }
 
 // CD-TEXT says nothing about where the data lies: the block is passed over,
@@ -309,16 +331,6 @@ std::vector<TocTrack> ParseTocText(std::string_view text, const LayoutRefusal& r
   return TocParser(text, refuse).Parse();
 }
 
-bool BeginsLikeTocText(std::string_view text) {
-  TocLexer lexer(text);
-  TocToken first = lexer.Next();
-  TocToken second = lexer.Next();
-  // A CUE sheet may begin with CATALOG too, then with one of its own words.
-  while (IsWord(first, "CATALOG") && second.kind == TocTokenKind::String) {
-    first = lexer.Next();
-    second = lexer.Next();
-  }
-  for (const char* word : {"CD_DA", "CD_ROM", "CD_ROM_XA", "CD_I", "FIRST_TRACK_NO"})
-    if (IsWord(first, word)) return true;
-  return (IsWord(first, "CD_TEXT") && IsSymbol(second, '{')) || (IsWord(first, "TRACK") && BlockSizeOfMode(second) != 0);
+bool IsTocTrackMode(std::string_view word) {
+  return std::any_of(TrackModes.begin(), TrackModes.end(), [&](const TocMode& mode) { return word == mode.name; });
 }

@@ -45,8 +45,5 @@ struct TocTrack {
 // line where it lies.
 std::vector<TocTrack> ParseTocText(std::string_view text, const LayoutRefusal& refuse);
 
-// True when the text begins as only a TOC file does, after any // comments
-// and CATALOG lines: with a disc type (CD_DA, CD_ROM, CD_ROM_XA, CD_I),
-// FIRST_TRACK_NO, a CD_TEXT block, or TRACK and a TOC mode (a CUE sheet's
-// TRACK line has a number there).
-bool BeginsLikeTocText(std::string_view text);
+// True when `word` names a track mode (AUDIO, MODE1, ... MODE2_FORM_MIX).
+bool IsTocTrackMode(std::string_view word);

@@ -12,6 +12,7 @@
 #include "disc/bin_image_lookup.h"
 #include "disc/image_layout.h"
 #include "disc/toc_grammar.h"
+#include "disc/toc_or_cue.h"
 #include "disc/track_table.h"
 
 namespace {
@@ -20,7 +21,7 @@ using ll = long long;
 
 // A TOC file of 99 tracks with CD-TEXT is a few dozen KiB.
 constexpr std::uint64_t MaxTocFileSize = 1 << 20;
-// Comments and the first two words of a TOC file lie well within this.
+// The lines that tell a TOC file from a CUE sheet lie well within this.
 constexpr std::size_t SniffSize = 4096;
 constexpr std::int16_t NoFile = -1;
 
@@ -203,7 +204,7 @@ bool BeginsLikeTocFile(ByteStream& stream) {
   std::string head(SniffSize, '\0');
   stream.Seek(0);
   head.resize(stream.Read(head.data(), head.size()));
-  return BeginsLikeTocText(head);
+  return ReadsAsTocText(head);
 }
 
 void ReadTocImage() {

@@ -3,8 +3,8 @@
 
 class ByteStream;
 
-// True when the open stream begins as a TOC file does (see
-// BeginsLikeTocText in toc_grammar.h).
+// True when the head of the open stream reads as a TOC file rather than a
+// CUE sheet (see ReadsAsTocText in toc_or_cue.h).
 bool BeginsLikeTocFile(ByteStream& stream);
 
 // Reads the TOC file named by InputName into DiscFiles and TrackTable. The

@@ -34,6 +34,23 @@ void TocLexer::SkipSpaceAndComments() {
 
 TocToken TocLexer::Next() {
   SkipSpaceAndComments();
+  const std::size_t start = position_;
+  TocToken token = ReadToken();
+  token.offset = start;
+  return token;
+}
+
+void TocLexer::SkipRestOfLine() {
+  while (position_ < text_.size() && text_[position_] != '\n' && text_[position_] != '\r') ++position_;
+}
+
+std::string_view TocLexer::WordAt(std::size_t offset) const {
+  std::size_t end = offset;
+  while (end < text_.size() && !IsAsciiSpace(text_[end])) ++end;
+  return text_.substr(offset, end - offset);
+}
+
+TocToken TocLexer::ReadToken() {
   if (position_ == text_.size()) return {TocTokenKind::End, "", 0, line_};
   const char c = text_[position_];
   if (c == '"') return ReadString();

@@ -17,6 +17,7 @@ struct TocToken {
   std::string text;
   std::int64_t number = 0;  // Number: its value; Time: in blocks, m * 4500 + s * 75 + f
   int line = 1;
+  std::size_t offset = 0;  // where it begins in the text
 };
 
 // Numbers above this are refused: far beyond any disc, small enough that no
@@ -33,8 +34,13 @@ class TocLexer {
   // character that begins no token, a string without its closing quote, a
   // number too large or a time out of range gives a Fault token.
   TocToken Next();
+  // Passes over the rest of the current line, up to its line end (LF or CR).
+  void SkipRestOfLine();
+  // The text from `offset` up to the next white space, as written.
+  std::string_view WordAt(std::size_t offset) const;
 
  private:
+  TocToken ReadToken();
   void SkipSpaceAndComments();
   TocToken ReadString();
   bool TimeFollows() const;

@@ -66,7 +66,8 @@ void PrintItems() {
   }
   Print(" Item #      mm:ss.ff     Length               LBA Start        LBA End      Content\n");
   for (const SegmentItem& item : SegmentItems) {
-    const std::int64_t sectors = (item.Range.EndOffset - item.Range.StartOffset) / item.Range.SectorSize;
+    // The range holds any subchannel bytes stored behind each sector.
+    const std::int64_t sectors = (item.Range.EndOffset - item.Range.StartOffset) / item.Range.SectorStride();
     Print("    %.4d     ", item.Number);
     PrintTime(item.Sector);
     Print("     %6lld sectors       %9lld      %9lld      %s\n", static_cast<long long>(sectors),

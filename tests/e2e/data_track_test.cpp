@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "tests/support/disc_images.h"
 #include "tests/support/expected.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/run_sorvela.h"
@@ -87,15 +88,16 @@ void PutItem(std::vector<Bytes>& sectors, int first, int count, int segments, in
   }
 }
 
-Bytes Disc() {
-  std::vector<Bytes> sectors(MovieStart + MovieSectors);
+// The disc, its movie `movieSectors` long.
+Bytes Disc(int movieSectors = MovieSectors) {
+  std::vector<Bytes> sectors(MovieStart + movieSectors);
   for (int s = 0; s < static_cast<int>(sectors.size()); ++s) sectors[s] = RawSector(s, Bytes(2324, 0x00), Form1Record);
   sectors[16] = RawSector(16, VolumeDescriptor(), Form1Record);
   sectors[150] = RawSector(150, InfoRecord(), Form1Record);
   sectors[151] = RawSector(151, EntriesRecord(), Form1Record);
   PutItem(sectors, FirstSegment, ItemOneSectors, 2, 0);
   PutItem(sectors, FirstSegment + 300, ItemThreeSectors, 1, 500);
-  for (int s = MovieStart; s < MovieStart + MovieSectors; ++s) sectors[s] = RawSector(s, MpegPack(900 + s), MotionPack);
+  for (int s = MovieStart; s < MovieStart + movieSectors; ++s) sectors[s] = RawSector(s, MpegPack(900 + s), MotionPack);
   Bytes disc;
   for (const Bytes& sector : sectors) disc.insert(disc.end(), sector.begin(), sector.end());
   return disc;
@@ -155,6 +157,148 @@ TEST(DataTrack, ListsItemsAndEntriesAndWritesEachItem) {
   EXPECT_EQ(FilesIn(dir), (std::vector<std::string>{"out-item0001.raw", "out-item0003.raw", "out01.raw", "out02.raw",
                                                     "vcd.bin", "vcd.cue"}));
 }
+
+// An item line of the listing.
+std::string ItemLine(int number, const char* time, long sectors, long start, long end, const char* content) {
+  char line[160];
+  std::snprintf(line, sizeof line, "    %04d     %s     %6ld sectors       %9ld      %9ld      %s\n", number, time, sectors,
+                start, end, content);
+  return line;
+}
+
+// The same disc as a TOC file, its movie track's index 1 placed by zeros
+// that no file holds at the data track's sector `movieStart`.
+void WriteTocOfDisc(const ScratchDir& dir, const Bytes& disc, int movieStart) {
+  const int zeros = movieStart - TrackOneSectors;
+  char toc[256];
+  std::snprintf(toc, sizeof toc,
+                "CD_ROM_XA\nTRACK MODE2_RAW\n DATAFILE \"vcd.bin\" 00:09:25\nTRACK MODE2_RAW\n"
+                " ZERO MODE2_RAW %02d:%02d:%02d\n START\n DATAFILE \"vcd.bin\" #%zu\n",
+                zeros / 4500, zeros / 75 % 60, zeros % 75, MovieStart * Raw);
+  WriteFile(dir / "vcd.bin", disc);
+  WriteText(dir / "vcd.toc", toc);
+}
+
+// Times past a minute carry into the minutes, in the rows as in the entry
+// points: the movie of a TOC image starts at sector 4499, its chapter at
+// 4500. Its data track, whose index 1 has no pregap before it, is row 0.
+TEST(DataTrack, TocImageListsTimesPastOneMinute) {
+  ScratchDir dir;
+  Bytes disc = Disc();
+  PutAddress(disc, EntriesByte(13), 4499);
+  PutAddress(disc, EntriesByte(17), 4500);
+  WriteTocOfDisc(dir, disc, 4499);
+  RunResult run = RunSorvela({"-cue2raw", "-items", "vcd.toc", "out"}, dir.path());
+  EXPECT_EQ(run.status, 0) << run.out;
+  const std::string listing = ListingHeading + ListingRow(0, "00:00.00", 2352, 0, 700 * Raw) +
+                              ListingRow(1, "00:59.74", 2352, 850 * Raw, 870 * Raw) + "\n";
+  const std::string entries =
+      " Entry #     mm:ss.ff     Track     Row\n"
+      "    1        00:59.74     02        1\n"
+      "    2        01:00.00     02        1\n\n";
+  EXPECT_NE(run.out.find(listing + ItemsListed + entries), std::string::npos) << run.out;
+  EXPECT_EQ(ReadFile(dir / "out-item0001.raw"), Slice(disc, 225 * Raw, ItemOneSectors * Raw));
+  EXPECT_EQ(ReadFile(dir / "out.raw"), Slice(disc, 850 * Raw, MovieSectors * Raw));
+}
+
+// ---- The disc stored with 96 bytes of subchannel data behind each
+// sector: sector s lies at byte `first` + s * 2448 of the file.
+
+constexpr long Stride = 2448;
+
+std::vector<DiscTrack> TracksOf(const Bytes& disc) {
+  return {{0, 0, TrackOneSectors}, {TrackOneSectors, MovieStart, static_cast<int>(disc.size() / Raw)}};
+}
+
+// A TOC file of the disc's 2448-byte sectors in sub.bin, `subchannel` (RW
+// or RW_RAW) after each mode.
+void WriteSubchannelToc(const ScratchDir& dir, const Bytes& disc, const std::string& subchannel) {
+  WriteFile(dir / "sub.bin", WithSubchannel(disc));
+  WriteText(dir / "disc.toc", "CD_ROM_XA\nTRACK MODE2_RAW " + subchannel + "\n DATAFILE \"sub.bin\" 00:09:25\nTRACK MODE2_RAW " +
+                                  subchannel + "\n DATAFILE \"sub.bin\" #" + std::to_string(TrackOneSectors * Stride) +
+                                  "\n START 00:02:00\n");
+}
+
+struct SubchannelImage {
+  const char* name;
+  std::function<void(const ScratchDir&, const Bytes&)> write;
+  const char* input;
+  const char* dataFile;  // the file the refusals name
+  long first;
+};
+
+void PrintTo(const SubchannelImage& image, std::ostream* os) { *os << image.name; }
+
+const std::vector<SubchannelImage> SubchannelImages{
+    {"Alcohol",
+     [](const ScratchDir& d, const Bytes& disc) {
+       WriteFile(d / "disc.mds", AlcoholDescriptor({AlcoholSessionOf(TracksOf(disc), Stride)}));
+       WriteFile(d / "disc.mdf", WithSubchannel(disc));
+     },
+     "disc.mds", "disc.mdf", 0},
+    {"TocRwRaw", [](const ScratchDir& d, const Bytes& disc) { WriteSubchannelToc(d, disc, "RW_RAW"); }, "disc.toc",
+     "sub.bin", 0},
+    // RW: the subchannel packed, still 96 bytes behind each block.
+    {"TocRw", [](const ScratchDir& d, const Bytes& disc) { WriteSubchannelToc(d, disc, "RW"); }, "disc.toc", "sub.bin", 0},
+    // Read mode 4; the first pregap is stored before sector 0.
+    {"DiscJuggler",
+     [](const ScratchDir& d, const Bytes& disc) { WriteFile(d / "disc.cdi", DiscJugglerImageOf(disc, TracksOf(disc), 4)); },
+     "disc.cdi", "disc.cdi", 150 * Stride},
+};
+
+class SubchannelDisc : public testing::TestWithParam<SubchannelImage> {};
+
+// Each item's length counts its sectors, not its bytes over 2352; the
+// item files hold its whole sectors without their subchannel bytes.
+TEST_P(SubchannelDisc, ListsEachItemsSectorsAndWritesItWhole) {
+  const SubchannelImage& image = GetParam();
+  ScratchDir dir;
+  const Bytes disc = Disc();
+  image.write(dir, disc);
+  RunResult run = RunSorvela({"-cue2raw", "-items", image.input, "out"}, dir.path());
+  EXPECT_EQ(run.status, 0) << run.out;
+  const auto at = [&](long sector) { return image.first + sector * Stride; };
+  const std::string items = ItemHeading +
+                            ItemLine(1, "00:03.00", ItemOneSectors, at(225), at(225 + ItemOneSectors), "motion, PAL, stereo") +
+                            ItemLine(3, "00:07.00", ItemThreeSectors, at(525), at(525 + ItemThreeSectors),
+                                     "still, PAL, no audio") +
+                            "\n";
+  EXPECT_NE(run.out.find(items + EntriesListed), std::string::npos) << run.out;
+  EXPECT_EQ(ReadFile(dir / "out-item0001.raw"), Slice(disc, 225 * Raw, ItemOneSectors * Raw));
+  EXPECT_EQ(ReadFile(dir / "out-item0003.raw"), Slice(disc, 525 * Raw, ItemThreeSectors * Raw));
+  run = RunSorvela({"-cue2mpg", "-items", image.input, "movie"}, dir.path());
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(ReadFile(dir / "movie-item0001.mpg"), MpegStream(ItemOneSectors, 0));
+  EXPECT_EQ(ReadFile(dir / "movie-item0003.mpg"), MpegStream(ItemThreeSectors, 500));
+}
+
+// The movie's last sector holds an entry point; the sector after it, past
+// the track's end, holds none. 50 sectors of 2448 bytes would be 52 of 2352.
+TEST_P(SubchannelDisc, EntryPastItsTracksEndIsRefused) {
+  const SubchannelImage& image = GetParam();
+  constexpr int Sectors = 50;
+  for (const int entry : {MovieStart + Sectors - 1, MovieStart + Sectors}) {
+    ScratchDir dir;
+    Bytes disc = Disc(Sectors);
+    PutAddress(disc, EntriesByte(17), entry);
+    image.write(dir, disc);
+    const std::vector<std::string> before = FilesIn(dir);
+    RunResult run = RunSorvela({"-cue2mpg", "-items", image.input, "out"}, dir.path());
+    if (entry < MovieStart + Sectors) {
+      EXPECT_EQ(run.status, 0) << run.out;
+      EXPECT_NE(run.out.find("    2        00:11.74     02        2\n\n"), std::string::npos) << run.out;
+      continue;
+    }
+    EXPECT_TRUE(run.out.ends_with("Error in Video CD data track!  " + std::string(image.dataFile) +
+                                  ": entry 2 of ENTRIES.VCD at sector 900 lies outside track 2.\n\n"))
+        << run.out;
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(FilesIn(dir), before);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, SubchannelDisc, testing::ValuesIn(SubchannelImages),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // -track chooses among the rows; every item is written beside it, named
 // after the output name.

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <functional>
@@ -12,8 +11,10 @@
 #include "tests/support/disc_images.h"
 #include "tests/support/disc_runs.h"
 #include "tests/support/expected.h"
+#include "tests/support/external_tools.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/run_sorvela.h"
+#include "tests/support/same_bytes.h"
 
 namespace {
 
@@ -169,21 +170,19 @@ TEST(NeroImage, Cue2MpgTrackHoldsTheSectorTheSheetsRowLeavesOut) {
 // sample's two streams: the same rows as the layout built here, and -fix
 // gives both streams back.
 TEST(NeroImage, ImageWrittenByVcdimagerGivesTheStreamsBack) {
-  if (std::system("command -v vcdxbuild >/dev/null 2>&1") != 0) GTEST_SKIP() << "vcdimager is not installed";
+  if (!Installed("vcdxbuild")) GTEST_SKIP() << "vcdimager is not installed";
   ScratchDir dir;
   WriteFile(dir / "pal.mpg", Pal);
   WriteFile(dir / "ntsc.mpg", Ntsc);
-  const std::string build = "cd '" + dir.path() +
-                            "' && timeout 120 vcdxgen -t vcd2 pal.mpg ntsc.mpg >/dev/null 2>&1"
-                            " && timeout 120 vcdxbuild -i nrg -o nrg=vcd.nrg videocd.xml >/dev/null 2>&1";
-  ASSERT_EQ(std::system(build.c_str()), 0);
+  ASSERT_TRUE(RunTool("vcdxgen -t vcd2 pal.mpg ntsc.mpg", dir.path()));
+  ASSERT_TRUE(RunTool("vcdxbuild -i nrg -o nrg=vcd.nrg videocd.xml", dir.path()));
   RunResult run = RunSorvela({"-cue2mpg", "-fix", "vcd.nrg", "out"}, dir.path());
-  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
   EXPECT_EQ(ListingOf(run.out), ListingHeading + ListingRow(0, "00:00.00", 2336, 0, 700800) +
                                     ListingRow(1, "00:06.00", 2336, 700800, 1394592) +
                                     ListingRow(2, "00:11.72", 2336, 1394592, 2441120) + "\n");
-  EXPECT_EQ(ReadFile(dir / "out01.mpg"), Pal);
-  EXPECT_EQ(ReadFile(dir / "out02.mpg"), Ntsc);
+  EXPECT_SAME_BYTES(ReadFile(dir / "out01.mpg"), Pal);
+  EXPECT_SAME_BYTES(ReadFile(dir / "out02.mpg"), Ntsc);
 }
 
 // cue2raw copies each row whole: a Nero track's main row holds every sector

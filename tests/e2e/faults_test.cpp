@@ -140,15 +140,21 @@ TEST(Faults, DirectoryAsInputOrAsTheImageOfASheet) {
   EXPECT_EQ(run.status, 1);
 }
 
+// Also through a symbolic link. A run that waited for a writer would be
+// killed at the limit.
 TEST(Faults, FifoAsInputIsRefusedWithoutWaitingForAWriter) {
   SKIP_ON_WINDOWS("FIFOs are not files there");
   ScratchDir dir;
   ASSERT_EQ(mkfifo((dir / "pipe.raw").c_str(), 0600), 0);
-  for (const char* mode : {"-raw2mpg", "-cue2mpg"}) {
-    RunResult run = RunSorvela({mode, "pipe.raw", "out"}, dir.path());
-    EXPECT_TRUE(run.out.ends_with("pipe.raw is a FIFO (named pipe), which a conversion cannot read.\n\n")) << run.out;
-    EXPECT_EQ(run.status, 1) << mode;
-    EXPECT_FALSE(FileExists(dir / "out.mpg")) << mode;
+  std::filesystem::create_symlink("pipe.raw", dir / "link.raw");
+  for (const char* input : {"pipe.raw", "link.raw"}) {
+    for (const char* mode : {"-raw2mpg", "-cue2mpg"}) {
+      RunResult run = RunSorvela({mode, input, "out"}, dir.path(), {}, std::chrono::seconds{20});
+      EXPECT_TRUE(run.out.ends_with(std::string(input) + " is a FIFO (named pipe), which a conversion cannot read.\n\n"))
+          << run.out;
+      EXPECT_EQ(run.status, 1) << mode << " " << input;
+      EXPECT_FALSE(FileExists(dir / "out.mpg")) << mode << " " << input;
+    }
   }
 }
 

@@ -3,6 +3,7 @@
 // each layout gives the sheet's MPEG files, the images other tools wrote
 // list their tracks, and broken layouts are refused before any output.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cctype>
 #include <filesystem>
@@ -234,6 +235,19 @@ TEST(DiscJugglerImage, EveryVersionListsTheSameRows) {
   }
 }
 
+// The second session's track lies behind the first one's lead-out, the
+// next lead-in and its pregap, each session's tracks numbered from 0.
+TEST(Sessions, DiscJugglerSessionsAreListed) {
+  ScratchDir dir;
+  const Bytes data(318 * 2352, 0x00);
+  WriteFile(dir / "disc.cdi", Concat({data, DiscJugglerTail({{0, 0, 150, 8, 2, 2}, {1, 11408, 150, 10, 2, 2}}, data.size())}));
+  RunResult run = ListRows("disc.cdi", dir.path());
+  EXPECT_EQ(ListingOf(run.out), ListingHeading + " SESSION 1\n" + ListingRow(0, "00:00.00", 2352, 352800, 371616) +
+                                    " SESSION 2\n" + ListingRow(1, "02:30.08", 2352, 371616, 724416) +
+                                    ListingRow(2, "02:32.08", 2352, 724416, 747936) + "\n");
+  EXPECT_EQ(run.status, 1);
+}
+
 // Nero tracks of 2048-byte sectors, and of 2448 with the subchannel behind.
 // The 2048-byte track converts as a sheet's MODE1/2048 track among others
 // does: whole sectors into a raw file, and no MPEG sector to cut under
@@ -264,7 +278,8 @@ TEST(NeroImage, UserDataAndSubchannelSectorsAreRead) {
 // image holding the disc from sector 0 (or before): sectors 0 to 149 are
 // row 0, as on a sheet of the disc.
 
-struct HiddenPregap {
+// A layout of a small disc, written into the test's folder, and the rows it lists.
+struct ListedLayout {
   const char* name;
   std::function<void(const ScratchDir&)> write;
   const char* input;
@@ -273,7 +288,7 @@ struct HiddenPregap {
 
 const Bytes Disc20(200 * 2352, 0x00);  // sectors 0 to 199
 
-const std::vector<HiddenPregap> HiddenPregaps{
+const std::vector<ListedLayout> HiddenPregaps{
     // The lead-in pregap is stored too: only its part from sector 0 is a row.
     {"NeroDiscAtOnce",
      [](const ScratchDir& d) {
@@ -316,18 +331,52 @@ const std::vector<HiddenPregap> HiddenPregaps{
          ListingRow(2, "00:02.20", 2352, 399840, 423360) + ListingRow(3, "00:02.30", 2352, 423360, 470400) + "\n"},
 };
 
-class FirstTrackHiddenPregap : public testing::TestWithParam<HiddenPregap> {};
+// ---- The disc's last sector, 449849 (its address 99:59:74 counts the
+// two seconds before sector 0), holds a row of one sector.
 
-TEST_P(FirstTrackHiddenPregap, IsRowZero) {
+const std::vector<ListedLayout> LastSectorRows{
+    {"Alcohol",
+     [](const ScratchDir& d) {
+       WriteFile(d / "disc.mds", AlcoholDescriptor({{-150, 449850, {{1, 0, 0, 150, 8, 2352}, {2, 449849, 8 * 2352, 0, 1, 2352}}}}));
+       WriteFile(d / "disc.mdf", Bytes(9 * 2352, 0x00));
+     },
+     "disc.mds",
+     ListingHeading + ListingRow(0, "00:00.00", 2352, 0, 18816) + ListingRow(1, "99:57.74", 2352, 18816, 21168) + "\n"},
+    {"DiscJuggler",
+     [](const ScratchDir& d) {
+       const Bytes data(161 * 2352, 0x00);
+       WriteFile(d / "disc.cdi", Concat({data, DiscJugglerTail({{0, 0, 150, 8, 2, 2}, {0, 449849, 2, 1, 2, 2}}, data.size())}));
+     },
+     "disc.cdi",
+     ListingHeading + ListingRow(0, "00:00.00", 2352, 352800, 371616) + ListingRow(1, "99:57.72", 2352, 371616, 376320) +
+         ListingRow(2, "99:57.74", 2352, 376320, 378672) + "\n"},
+    // The image holds the disc from sector 0: a sparse file of 449850
+    // sectors. Its rows end a sector before the next, as a sheet's do.
+    {"CloneCd",
+     [](const ScratchDir& d) {
+       WriteText(d / "disc.ccd", CloneCdTextOf({{0, 0, 449849}, {449849, 449849, 449850}}));
+       WriteFile(d / "disc.img", {});
+       std::filesystem::resize_file(d / "disc.img", 449850ull * 2352);
+     },
+     "disc.ccd",
+     ListingHeading + ListingRow(0, "00:00.00", 2352, 0, 1058042496) +
+         ListingRow(1, "99:57.74", 2352, 1058044848, 1058047200) + "\n"},
+};
+
+class ListedImage : public testing::TestWithParam<ListedLayout> {};
+
+TEST_P(ListedImage, ListsItsRows) {
   ScratchDir dir;
   GetParam().write(dir);
   RunResult run = ListRows(GetParam().input, dir.path());
-  EXPECT_EQ(ListingOf(run.out), GetParam().listing);
+  EXPECT_EQ(ListingOf(run.out), GetParam().listing) << run.out;
+  EXPECT_TRUE(run.out.ends_with("\xFE Track 9 does not exist.\n\n")) << run.out;
   EXPECT_EQ(run.status, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Readers, FirstTrackHiddenPregap, testing::ValuesIn(HiddenPregaps),
-                         [](const auto& info) { return std::string(info.param.name); });
+const auto LayoutName = [](const auto& info) { return std::string(info.param.name); };
+INSTANTIATE_TEST_SUITE_P(FirstTrackHiddenPregap, ListedImage, testing::ValuesIn(HiddenPregaps), LayoutName);
+INSTANTIATE_TEST_SUITE_P(RowOnTheDiscsLastSector, ListedImage, testing::ValuesIn(LastSectorRows), LayoutName);
 
 // The layout of libcdio's p1.nrg: the default cue2raw writes rows 1 to 3,
 // the first track, the second's pregap and the second track.
@@ -527,6 +576,9 @@ const std::vector<BrokenImage> BrokenImages{
      "DiscJuggler image!  disc.cdi: track 1 has 158 sectors, but its indexes hold 159"},
     {"DiscJugglerSessionField", [](const ScratchDir& d) { WriteBrokenCdi(d, SmallCdi, [](Bytes& b) { PutLittleEndian(b, CdiTrack1 + 92, 1, 4); }); },
      "DiscJuggler image!  disc.cdi: track 1 lies in session 1 but gives session 2"},
+    // The track's pregap is all it holds: no row to convert.
+    {"DiscJugglerTrackOfPregapOnly", [](const ScratchDir& d) { WriteBrokenCdi(d, {SmallCdi[0], {0, 10, 2, 0, 2, 2}}); },
+     "DiscJuggler image!  disc.cdi: track 2 holds no sector after its pregap"},
     {"DiscJugglerTrackPastTheData", [](const ScratchDir& d) { WriteBrokenCdi(d, SmallCdi, {}, Bytes(169 * 2352, 0x00)); },
      "DiscJuggler image!  disc.cdi: track 2 ends at byte 399840, past the start of the descriptor at 397488"},
     {"DiscJugglerTracksOverlapOnTheDisc", [](const ScratchDir& d) { WriteBrokenCdi(d, {SmallCdi[0], {0, 9, 2, 10, 2, 2}}); },
@@ -554,6 +606,46 @@ TEST_P(BrokenMoreImage, IsRefusedNamingTheFileBeforeAnyOutput) {
 
 INSTANTIATE_TEST_SUITE_P(Layouts, BrokenMoreImage, testing::ValuesIn(BrokenImages),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A FIFO in place of a file that a description names is refused at once
+// with what it is, as the input itself would be: opening it would wait for
+// a writer (a run that waited would be killed at the limit).
+TEST(ImageFiles, FifoInPlaceOfAFileTheImageIsReadFromIsRefusedAtOnce) {
+  SKIP_ON_WINDOWS("FIFOs are not files there");
+  const auto cloneCd = [](const ScratchDir& d) {
+    WriteText(d / "disc.ccd", CloneCdTextOf({{0, 0, 10}, {10, 10, 20}}));
+    WriteFile(d / "disc.img", Bytes(20 * 2352, 0x00));
+  };
+  const struct {
+    const char* input;
+    const char* fifo;
+    std::function<void(const ScratchDir&)> write;
+  } cases[] = {
+      {"disc.ccd", "disc.img", cloneCd},
+      // Looked for in the other case when there is no disc.img.
+      {"disc.ccd", "disc.IMG",
+       [&](const ScratchDir& d) {
+         cloneCd(d);
+         std::filesystem::remove(d / "disc.img");
+       }},
+      {"disc.ccd", "disc.sub", cloneCd},
+      {"disc.mds", "disc.mdf", [](const ScratchDir& d) { WriteFile(d / "disc.mds", AlcoholDescriptor({SmallSession})); }},
+      {"disc.mds", "Movie.mdf",
+       [](const ScratchDir& d) { WriteFile(d / "disc.mds", AlcoholDescriptor({SmallSession}, "Movie.mdf")); }},
+  };
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    c.write(dir);
+    std::filesystem::remove(dir / c.fifo);
+    ASSERT_EQ(mkfifo((dir / c.fifo).c_str(), 0600), 0);
+    const std::vector<std::string> before = FilesIn(dir);
+    RunResult run = RunSorvela({"-cue2mpg", c.input, "out"}, dir.path(), {}, std::chrono::seconds{20});
+    EXPECT_TRUE(run.out.ends_with(std::string(c.fifo) + " is a FIFO (named pipe), which a conversion cannot read.\n\n"))
+        << c.fifo << run.out;
+    EXPECT_EQ(run.status, 1) << c.fifo;
+    EXPECT_EQ(FilesIn(dir), before) << c.fifo;
+  }
+}
 
 TEST(AlcoholImage, MissingDataFileIsReportedUnderItsName) {
   ScratchDir dir;

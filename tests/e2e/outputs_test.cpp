@@ -146,8 +146,10 @@ TEST(ExistingOutput, SymbolicLinkStaysAndTheFileItLeadsToIsReplaced) {
   std::filesystem::create_symlink("sub/real.mpg", dir / "link.mpg");
   std::filesystem::create_symlink("link.mpg", dir / "chain.mpg");
   std::filesystem::create_symlink("sub/made.mpg", dir / "dangling.mpg");
+  // A relative link leads on from the folder that holds it.
+  std::filesystem::create_symlink("real.mpg", dir / "sub/inner.mpg");
   const Bytes expected = inputs.stream;
-  for (const char* name : {"link.mpg", "chain.mpg"}) {
+  for (const char* name : {"link.mpg", "chain.mpg", "sub/inner.mpg"}) {
     WriteFile(dir / "sub/real.mpg", OldOutput);
     RunResult run = RunSorvela({"-raw2mpg", "in.raw", name}, dir.path());
     EXPECT_EQ(run.status, 0) << name;
@@ -159,7 +161,8 @@ TEST(ExistingOutput, SymbolicLinkStaysAndTheFileItLeadsToIsReplaced) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(std::filesystem::read_symlink(dir / "dangling.mpg"), "sub/made.mpg");
   EXPECT_EQ(ReadFile(dir / "sub/made.mpg"), expected);
-  EXPECT_EQ(Listing(dir / "sub"), (std::set<std::string>{"made.mpg", "real.mpg"}));
+  EXPECT_EQ(Listing(dir / "sub"), (std::set<std::string>{"inner.mpg", "made.mpg", "real.mpg"}));
+  EXPECT_FALSE(FileExists(dir / "real.mpg") || FileExists(dir / "made.mpg"));
 }
 
 TEST(ExistingOutput, TemporaryNameTakenByAnotherFileIsLeftAlone) {

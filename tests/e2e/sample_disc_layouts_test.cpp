@@ -12,8 +12,10 @@
 #include "tests/support/disc_images.h"
 #include "tests/support/disc_runs.h"
 #include "tests/support/expected.h"
+#include "tests/support/external_tools.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/run_sorvela.h"
+#include "tests/support/same_bytes.h"
 
 namespace {
 
@@ -119,6 +121,17 @@ Conversion Convert(std::vector<std::string> args, const ScratchDir& dir, const s
   return conversion;
 }
 
+// The same files under the same names; a file that differs is named with
+// the first byte where it does.
+void ExpectSameOutputs(const Conversion& actual, const Conversion& expected, const std::string& what) {
+  std::vector<std::string> actualNames, expectedNames;
+  for (const auto& [name, bytes] : actual.outputs) actualNames.push_back(name);
+  for (const auto& [name, bytes] : expected.outputs) expectedNames.push_back(name);
+  ASSERT_EQ(actualNames, expectedNames) << what;
+  for (std::size_t i = 0; i < actual.outputs.size(); ++i)
+    EXPECT_SAME_BYTES(actual.outputs[i].second, expected.outputs[i].second) << what << ": " << actual.outputs[i].first;
+}
+
 class SampleDiscLayout : public testing::TestWithParam<SampleLayout> {};
 
 // The printed lines without the progress between the listing and the
@@ -140,7 +153,7 @@ TEST_P(SampleDiscLayout, Cue2MpgFixWritesTheMpegFilesOfTheSheet) {
   const Conversion other = Convert({"-cue2mpg", "-fix", "disc.toc"}, dir, "other");
   ASSERT_EQ(sheet.outputs.size(), 4u);
   EXPECT_EQ(other.run.status, 0) << other.run.out;
-  EXPECT_EQ(other.outputs, sheet.outputs);
+  ExpectSameOutputs(other, sheet, layout.name);
   std::string expected = sheet.run.out;
   expected.replace(expected.find(Sample + "/sample.cue"), Sample.size() + 11, "disc.toc");
   for (std::size_t at; (at = expected.find("sheet/out")) != std::string::npos;) expected.replace(at, 9, "other/out");
@@ -153,8 +166,6 @@ TEST_P(SampleDiscLayout, Cue2MpgFixWritesTheMpegFilesOfTheSheet) {
 
 INSTANTIATE_TEST_SUITE_P(Layouts, SampleDiscLayout, testing::ValuesIn(Layouts),
                          [](const auto& info) { return std::string(info.param.name); });
-
-bool Installed(const char* tool) { return std::system(("command -v " + std::string(tool) + " >/dev/null 2>&1").c_str()) == 0; }
 
 struct DiscRow {
   long first, end;  // sectors on the disc: the first, and the one after the last
@@ -183,32 +194,29 @@ std::vector<DiscRow> RowsOfListing(const std::string& listing) {
 // The rows of the tracks cdrdao shows: the pregap, then index 1 up to the
 // next index or the end.
 std::vector<DiscRow> RowsOfShowToc(const ScratchDir& dir, const std::string& toc) {
-  const std::string command = "cd '" + dir.path() + "' && timeout 60 cdrdao show-toc " + toc + " 2>/dev/null";
-  std::FILE* pipe = popen(command.c_str(), "r");
+  const ToolRun run = RunToolCommand("cdrdao show-toc " + toc, dir.path());
+  EXPECT_EQ(run.status, 0) << "cdrdao show-toc " << toc << " said:\n" << run.output;
   std::vector<DiscRow> rows;
   std::vector<long> marks;
-  char text[256];
   long pregap = 0;
   const auto endTrack = [&](long end) {
     for (std::size_t i = 0; i < marks.size(); ++i) rows.push_back({marks[i], i + 1 < marks.size() ? marks[i + 1] : end});
     marks.clear();
   };
-  while (pipe != nullptr && std::fgets(text, sizeof text, pipe) != nullptr) {
+  std::istringstream lines(run.output);
+  for (std::string text; std::getline(lines, text);) {
     long sector;
     int index;
-    if (std::sscanf(text, " PREGAP %*d:%*d:%*d(%ld)", &pregap) == 1) continue;
-    if (std::sscanf(text, " START %*d:%*d:%*d(%ld)", &sector) == 1) {
+    if (std::sscanf(text.c_str(), " PREGAP %*d:%*d:%*d(%ld)", &pregap) == 1) continue;
+    if (std::sscanf(text.c_str(), " START %*d:%*d:%*d(%ld)", &sector) == 1) {
       if (pregap > 0) marks.push_back(sector - pregap);
       marks.push_back(sector);
       pregap = 0;
-    } else if (std::sscanf(text, " INDEX %d %*d:%*d:%*d(%ld)", &index, &sector) == 2) {
+    } else if (std::sscanf(text.c_str(), " INDEX %d %*d:%*d:%*d(%ld)", &index, &sector) == 2) {
       marks.push_back(sector);
-    } else if (std::sscanf(text, " END %*d:%*d:%*d(%ld)", &sector) == 1) {
+    } else if (std::sscanf(text.c_str(), " END %*d:%*d:%*d(%ld)", &sector) == 1) {
       endTrack(sector);
     }
-  }
-  if (pipe != nullptr) {
-    EXPECT_EQ(pclose(pipe), 0) << toc;
   }
   return rows;
 }
@@ -232,28 +240,28 @@ TEST(SampleDiscToc, CdrdaoShowsTheTracksSorvelaLists) {
 void BuildWithVcdxbuild(const ScratchDir& dir, bool entryPoint) {
   WriteFile(dir / "pal.mpg", ReadFile(Sample + "/pal.mpg"));
   WriteFile(dir / "ntsc.mpg", ReadFile(Sample + "/ntsc.mpg"));
-  const std::string entry = entryPoint ? " && sed -i 's|<sequence-item src=\"pal.mpg\" id=\"sequence-00\"/>|"
-                                         "<sequence-item src=\"pal.mpg\" id=\"sequence-00\"><entry id=\"entry-001\">"
-                                         "1.000000</entry></sequence-item>|' videocd.xml"
-                                       : "";
-  const std::string build = "cd '" + dir.path() + "' && timeout 120 vcdxgen -t vcd2 pal.mpg ntsc.mpg >/dev/null 2>&1" +
-                            entry +
-                            " && timeout 120 vcdxbuild -c twin.cue -b twin.bin videocd.xml >/dev/null 2>&1"
-                            " && timeout 120 vcdxbuild -i cdrdao --cdrdao-file=raw videocd.xml >/dev/null 2>&1"
-                            " && timeout 120 vcdxbuild --sector-2336 -i cdrdao --cdrdao-file=mix videocd.xml >/dev/null 2>&1";
-  ASSERT_EQ(std::system(build.c_str()), 0);
+  ASSERT_TRUE(RunTool("vcdxgen -t vcd2 pal.mpg ntsc.mpg", dir.path()));
+  if (entryPoint) {
+    ASSERT_TRUE(RunTool("sed -i 's|<sequence-item src=\"pal.mpg\" id=\"sequence-00\"/>|"
+                        "<sequence-item src=\"pal.mpg\" id=\"sequence-00\"><entry id=\"entry-001\">"
+                        "1.000000</entry></sequence-item>|' videocd.xml",
+                        dir.path()));
+  }
+  ASSERT_TRUE(RunTool("vcdxbuild -c twin.cue -b twin.bin videocd.xml", dir.path()));
+  ASSERT_TRUE(RunTool("vcdxbuild -i cdrdao --cdrdao-file=raw videocd.xml", dir.path()));
+  ASSERT_TRUE(RunTool("vcdxbuild --sector-2336 -i cdrdao --cdrdao-file=mix videocd.xml", dir.path()));
 }
 
 TEST(SampleDiscToc, TocFilesWrittenByVcdxbuildGiveTheMpegFilesOfTheirCueTwin) {
   if (!Installed("vcdxbuild")) GTEST_SKIP() << "vcdimager is not installed";
   ScratchDir dir;
-  BuildWithVcdxbuild(dir, false);
+  ASSERT_NO_FATAL_FAILURE(BuildWithVcdxbuild(dir, false));
   const Conversion twin = Convert({"-cue2mpg", "-fix", "twin.cue"}, dir, "twin");
   ASSERT_EQ(twin.outputs.size(), 4u);
   for (const char* toc : {"raw.toc", "mix.toc"}) {
     const Conversion conversion = Convert({"-cue2mpg", "-fix", toc}, dir, toc + std::string(".out"));
-    EXPECT_EQ(conversion.run.status, 0) << conversion.run.out;
-    EXPECT_EQ(conversion.outputs, twin.outputs) << toc;
+    EXPECT_EQ(conversion.run.status, 0) << conversion.run.out << conversion.run.err;
+    ExpectSameOutputs(conversion, twin, toc);
     if (Installed("cdrdao")) {
       EXPECT_EQ(RowsOfShowToc(dir, toc), RowsOfListing(ListingOf(conversion.run.out))) << toc;
     }
@@ -261,23 +269,18 @@ TEST(SampleDiscToc, TocFilesWrittenByVcdxbuildGiveTheMpegFilesOfTheirCueTwin) {
 }
 
 // The entry point splits the PAL movie into two rows, as the twin's INDEX 02
-// line does. The sheet's row stops a sector before the next row, so its
-// first part lacks the pack of that sector; the TOC file's row holds it.
+// line does. In both the first part runs up to the entry, so the parts hold
+// every pack of the movie and the TOC file gives the sheet's files.
 TEST(SampleDiscToc, EntryPointsOfVcdxbuildBecomeIndexRows) {
   if (!Installed("vcdxbuild")) GTEST_SKIP() << "vcdimager is not installed";
   ScratchDir dir;
-  BuildWithVcdxbuild(dir, true);
+  ASSERT_NO_FATAL_FAILURE(BuildWithVcdxbuild(dir, true));
   const Conversion twin = Convert({"-cue2mpg", "-fix", "twin.cue"}, dir, "twin");
   ASSERT_EQ(twin.outputs.size(), 5u);
   for (const char* toc : {"raw.toc", "mix.toc"}) {
     const Conversion conversion = Convert({"-cue2mpg", "-fix", toc}, dir, toc + std::string(".out"));
-    ASSERT_EQ(conversion.outputs.size(), 5u) << conversion.run.out;
-    for (std::size_t i = 0; i < 5; ++i) {
-      const Bytes& sheetFile = twin.outputs[i].second;
-      const Bytes& tocFile = conversion.outputs[i].second;
-      EXPECT_EQ(tocFile.size(), sheetFile.size() + (i == 1 ? 2324 : 0)) << toc << " " << twin.outputs[i].first;
-      EXPECT_EQ(Slice(tocFile, 0, sheetFile.size()), sheetFile) << toc << " " << twin.outputs[i].first;
-    }
+    EXPECT_EQ(conversion.run.status, 0) << conversion.run.out << conversion.run.err;
+    ExpectSameOutputs(conversion, twin, toc);
     if (Installed("cdrdao")) {
       EXPECT_EQ(RowsOfShowToc(dir, toc), RowsOfListing(ListingOf(conversion.run.out))) << toc;
     }

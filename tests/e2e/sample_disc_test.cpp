@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "tests/support/expected.h"
+#include "tests/support/external_tools.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/run_sorvela.h"
 
@@ -130,22 +131,22 @@ TEST(SampleDisc, NoBumperSkipsToTheMovie) {
   EXPECT_EQ(ReadFile(dir / "movie.mpg"), Pal);
 }
 
-// Video frames ffprobe decodes in `path`; nothing when ffprobe is missing.
+// Video frames ffprobe decodes in `path`; nothing when ffprobe fails, with
+// what it said.
 std::optional<int> VideoFrames(const std::string& path) {
-  const std::string command =
-      "ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames -of csv=p=0 '" + path +
-      "' 2>/dev/null";
-  std::FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return std::nullopt;
+  const ToolRun run = RunToolCommand(
+      "ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames -of csv=p=0 '" + path + "'",
+      "/");
   int frames = -1;
-  const bool read = std::fscanf(pipe, "%d", &frames) == 1;
-  const int status = pclose(pipe);
-  if (status != 0 || !read) return std::nullopt;
+  if (run.status != 0 || std::sscanf(run.output.c_str(), "%d", &frames) != 1) {
+    ADD_FAILURE() << "ffprobe of " << path << " ended with status " << run.status << ", saying:\n" << run.output;
+    return std::nullopt;
+  }
   return frames;
 }
 
 TEST(SampleDisc, EveryOutputDecodesWithTheSourceFrameCount) {
-  if (std::system("command -v ffprobe >/dev/null 2>&1") != 0) GTEST_SKIP() << "ffprobe is not installed";
+  if (!Installed("ffprobe")) GTEST_SKIP() << "ffprobe is not installed";
   ScratchDir dir;
   const std::optional<int> palFrames = VideoFrames(Sample + "/pal.mpg");
   const std::optional<int> ntscFrames = VideoFrames(Sample + "/ntsc.mpg");

@@ -13,11 +13,9 @@
 #include "tests/support/expected.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/run_sorvela.h"
+#include "tests/support/same_bytes.h"
 
 namespace {
-
-#define SKIP_WITHOUT_AUTHORING_TOOLS() \
-  if (!CanAuthorDiscs()) GTEST_SKIP() << "ffmpeg or vcdxbuild (vcdimager) is not installed"
 
 std::string ItemName(const std::string& base, int number, const char* extension) {
   char name[64];
@@ -27,7 +25,7 @@ std::string ItemName(const std::string& base, int number, const char* extension)
 
 RunResult Convert(const std::vector<std::string>& args, const std::string& dir) {
   RunResult run = RunSorvela(args, dir);
-  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
   return run;
 }
 
@@ -134,7 +132,8 @@ class AuthoredDiscs : public testing::TestWithParam<AuthoredKind> {};
 TEST_P(AuthoredDiscs, EveryLayoutGivesEachItemAsAuthoredAndAsVcdxripWritesIt) {
   SKIP_WITHOUT_AUTHORING_TOOLS();
   ScratchDir dir;
-  const AuthoredDisc disc = AuthorDisc(GetParam(), dir.path());
+  AuthoredDisc disc;
+  ASSERT_NO_FATAL_FAILURE(AuthorDisc(GetParam(), dir.path(), disc));
   std::filesystem::create_directory(dir / "rip");
   ASSERT_TRUE(RunTool("vcdxrip --nosequences --nofiles -c ../disc.cue", dir / "rip"));
   for (const std::string& input : WriteLayouts(disc, dir.path())) {
@@ -142,10 +141,10 @@ TEST_P(AuthoredDiscs, EveryLayoutGivesEachItemAsAuthoredAndAsVcdxripWritesIt) {
     Convert({"-cue2mpg", "-items", "../" + input, "movie"}, dir / "out");
     for (const AuthoredItem& item : disc.items) {
       const Bytes clip = ReadFile(dir / item.clip);
-      EXPECT_EQ(ReadFile(dir / ("out/" + ItemName("movie", item.number, "mpg"))), clip) << input << " " << item.clip;
+      EXPECT_SAME_BYTES(ReadFile(dir / ("out/" + ItemName("movie", item.number, "mpg"))), clip) << input << " " << item.clip;
       char ripped[32];
       std::snprintf(ripped, sizeof ripped, "rip/item%04d.mpg", item.number);
-      EXPECT_EQ(ReadFile(dir / ripped), clip) << item.clip;
+      EXPECT_SAME_BYTES(ReadFile(dir / ripped), clip) << item.clip;
     }
     std::filesystem::remove_all(dir / "out");
   }
@@ -156,16 +155,17 @@ TEST_P(AuthoredDiscs, EveryLayoutGivesEachItemAsAuthoredAndAsVcdxripWritesIt) {
 TEST_P(AuthoredDiscs, DatAndRawItemFilesHoldTheItemsSectors) {
   SKIP_WITHOUT_AUTHORING_TOOLS();
   ScratchDir dir;
-  const AuthoredDisc disc = AuthorDisc(GetParam(), dir.path());
+  AuthoredDisc disc;
+  ASSERT_NO_FATAL_FAILURE(AuthorDisc(GetParam(), dir.path(), disc));
   Convert({"-cue2dat", "-items", disc.sheet, "avseq"}, dir.path());
   Convert({"-cue2raw", "-items", disc.sheet, "track"}, dir.path());
   for (const AuthoredItem& item : disc.items) {
     const std::string dat = ItemName("avseq", item.number, "dat");
     Convert({"-dat2mpg", dat, "back"}, dir.path());
-    EXPECT_EQ(ReadFile(dir / "back.mpg"), ReadFile(dir / item.clip)) << dat;
+    EXPECT_SAME_BYTES(ReadFile(dir / "back.mpg"), ReadFile(dir / item.clip)) << dat;
     const Bytes raw = ReadFile(dir / ItemName("track", item.number, "raw"));
     const Bytes datFile = ReadFile(dir / dat);
-    EXPECT_EQ(datFile, Concat({DatHeaderFor(datFile.size()), raw})) << dat;
+    EXPECT_SAME_BYTES(datFile, Concat({DatHeaderFor(datFile.size()), raw})) << dat;
     EXPECT_EQ(raw.size() % 2352, 0u);
   }
 }
@@ -198,7 +198,8 @@ std::string EntriesOfSheet(const std::string& sheet) {
 TEST(AuthoredDisc, VideoCd2ListsItsItemsAndEntryPoints) {
   SKIP_WITHOUT_AUTHORING_TOOLS();
   ScratchDir dir;
-  const AuthoredDisc disc = AuthorDisc(AuthoredKind::VideoCd2, dir.path());
+  AuthoredDisc disc;
+  ASSERT_NO_FATAL_FAILURE(AuthorDisc(AuthoredKind::VideoCd2, dir.path(), disc));
   RunResult run = Convert({"-cue2mpg", "-items", disc.sheet, "movie"}, dir.path());
   const std::size_t motion = ReadFile(dir / "motion.mpg").size() / 2324;
   const std::size_t still = ReadFile(dir / "still.mpg").size() / 2324;
@@ -222,7 +223,8 @@ TEST(AuthoredDisc, VideoCd2ListsItsItemsAndEntryPoints) {
 TEST(AuthoredDisc, VideoCd11HoldsNoItems) {
   SKIP_WITHOUT_AUTHORING_TOOLS();
   ScratchDir dir;
-  const AuthoredDisc disc = AuthorDisc(AuthoredKind::VideoCd11, dir.path());
+  AuthoredDisc disc;
+  ASSERT_NO_FATAL_FAILURE(AuthorDisc(AuthoredKind::VideoCd11, dir.path(), disc));
   std::filesystem::create_directory(dir / "a");
   std::filesystem::create_directory(dir / "b");
   RunResult with = Convert({"-cue2mpg", "-items", "../disc.cue", "movie"}, dir / "a");
@@ -232,14 +234,12 @@ TEST(AuthoredDisc, VideoCd11HoldsNoItems) {
   const std::size_t at = without.out.find("\n\n", without.out.find(ListingHeading)) + 2;
   EXPECT_EQ(with.out, without.out.substr(0, at) + lines + without.out.substr(at));
   for (const auto& entry : std::filesystem::directory_iterator(dir / "b"))
-    EXPECT_EQ(ReadFile(dir / ("a/" + entry.path().filename().string())), ReadFile(entry.path())) << entry.path();
+    EXPECT_SAME_BYTES(ReadFile(dir / ("a/" + entry.path().filename().string())), ReadFile(entry.path())) << entry.path();
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "a"), {}),
             std::distance(std::filesystem::directory_iterator(dir / "b"), {}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Discs, AuthoredDiscs, testing::Values(AuthoredKind::VideoCd2, AuthoredKind::SuperVideoCd),
-                         [](const auto& info) {
-                           return info.param == AuthoredKind::VideoCd2 ? "VideoCd2" : "SuperVideoCd";
-                         });
+                         [](const auto& info) { return std::string(AuthoredKindName(info.param)); });
 
 }  // namespace

@@ -77,6 +77,32 @@ const std::vector<TocCase> TocCases{
      " DATAFILE \"s.bin\" #24480\n START 00:00:02\n",
      {{"s.bin", Sectors(20, 2448)}},
      Row(0, "00:00.00", 0, 24480) + Row(1, "00:00.10", 24480, 29376) + Row(2, "00:00.12", 29376, 48960)},
+    // RW: the same 96 bytes, packed.
+    {"PackedSubchannelBytesWidenTheBlocksToo",
+     "CD_ROM_XA\nTRACK MODE2_RAW RW\n DATAFILE \"s.bin\" 00:00:10\nTRACK MODE2_RAW RW\n"
+     " DATAFILE \"s.bin\" #24480\n START 00:00:02\n",
+     {{"s.bin", Sectors(20, 2448)}},
+     Row(0, "00:00.00", 0, 24480) + Row(1, "00:00.10", 24480, 29376) + Row(2, "00:00.12", 29376, 48960)},
+    // Second 59 and frame 74 are a time's last: 149 blocks, and 4499 of zeros.
+    {"LastSecondAndFrame",
+     "CD_ROM_XA\nTRACK MODE2_RAW\n DATAFILE \"x.bin\" 00:01:74\nTRACK MODE2_RAW\n ZERO MODE2_RAW 00:59:74\n START\n"
+     " DATAFILE \"x.bin\" #350448\n",
+     {{"x.bin", Sectors(1000)}},
+     Row(0, "00:00.00", 0, 350448) + Row(1, "01:01.73", 350448, 2352000)},
+    // The pregap's samples end inside its second block: index 1 lies at the
+    // next whole block, and the pregap row keeps both.
+    {"StartAfterAPartBlockRoundsUp",
+     "CD_DA\nTRACK AUDIO\n FILE \"x.bin\" 0 00:04:00\nTRACK AUDIO\n FILE \"x.bin\" 00:04:00 1000\n START\n"
+     " FILE \"x.bin\" 177400 0\n",
+     {{"x.bin", Sectors(1000)}},
+     Row(0, "00:00.00", 0, 705600) + Row(1, "00:04.00", 705600, 710304) + Row(2, "00:04.02", 710304, 2352000)},
+    // A row may start on the disc's last sector, 449849 (its address
+    // 99:59:74 counts the two seconds before sector 0).
+    {"RowOnTheDiscsLastSector",
+     "CD_ROM_XA\nTRACK MODE2_RAW\n DATAFILE \"x.bin\" 00:00:08\nTRACK MODE2_RAW\n ZERO MODE2_RAW 99:57:66\n START\n"
+     " DATAFILE \"x.bin\" #18816 00:00:01\n",
+     {{"x.bin", Sectors(9)}},
+     Row(0, "00:00.00", 0, 18816) + Row(1, "99:57.74", 18816, 21168)},
     // One file per track, each pregap in a file of its own, as vcdxbuild
     // writes them: the listing names each file above its rows.
     {"FileOfEachPiece",
@@ -175,6 +201,135 @@ TEST(TocFile, SheetsBeginningWithItsWordsAreReadAsSheets) {
   }
 }
 
+// ---- Telling a TOC file from a CUE sheet past a broken first line.
+
+// The tracks of 20 sectors, in each format, and what each lists.
+const std::string TocTracks = "TRACK MODE2_RAW\n DATAFILE \"x.bin\" 0:0:10\nTRACK MODE2_RAW\n DATAFILE \"x.bin\" #23520\n";
+const std::string TocRows = Row(0, "00:00.00", 0, 23520) + Row(1, "00:00.10", 23520, 47040);
+const std::string SheetTracks = "FILE \"x.bin\" BINARY\nTRACK 01 MODE2/2352\nINDEX 01 00:00:00\nINDEX 02 00:00:05\n";
+const std::string SheetRows = Row(0, "00:00.00", 0, 9408) + Row(1, "00:00.05", 11760, 47040);
+
+// What a run of -cue2mpg -track9 prints when it lists `rows`, or when the
+// file is refused with "Error in `problem`.".
+std::string Listed(const std::string& input, const std::string& rows) {
+  return Cue2MpgOpening(input) + "- Selected track #9\n\n" + ListingHeading + rows + "\n\xFE Track 9 does not exist.\n\n";
+}
+std::string Refused(const std::string& input, const std::string& problem) {
+  return Cue2MpgOpening(input) + "Error in " + problem + ".\n\n";
+}
+
+struct ToldText {
+  std::string text;
+  std::string out;  // the whole output of -cue2mpg -track9; the status is 1 either way
+};
+
+void ExpectTold(const std::vector<ToldText>& cases) {
+  for (const ToldText& told : cases) {
+    ScratchDir dir;
+    WriteFile(dir / "x.bin", Sectors(20));
+    WriteText(dir / "disc.toc", told.text);
+    const std::vector<std::string> before = FilesIn(dir);
+    const RunResult run = RunSorvela({"-cue2mpg", "-track9", "disc.toc", "out"}, dir.path());
+    EXPECT_EQ(run.out, told.out) << told.text;
+    EXPECT_EQ(run.status, 1) << told.text;
+    EXPECT_EQ(FilesIn(dir), before) << told.text;
+  }
+}
+
+// Broken CATALOG lines, and the fault a TOC file that begins with them is
+// refused for. A sheet, whose reader passes over its CATALOG line, lists
+// its rows after any of them.
+const struct {
+  std::string lines;
+  std::string problem;
+} BrokenCatalogs[] = {
+    {"CATALOG\n", "line 1: CATALOG without its number, 13 digits in quotes"},
+    {"CATALOG // the number is missing\n", "line 1: CATALOG without its number, 13 digits in quotes"},
+    {"CATALOG 123456789012\n", "line 1: the catalog number 123456789012 is not 13 digits in quotes"},
+    {"CATALOG 12345678901234\n", "line 1: the catalog number 12345678901234 is not 13 digits in quotes"},
+    {"CATALOG 123456789012 CD_ROM_XA // the number\n",
+     "line 1: the catalog number 123456789012 is not 13 digits in quotes"},
+    {"CATALOG 0000000000000\n", "line 1: the catalog number 0000000000000 is not 13 digits in quotes"},
+    {"CATALOG \"123456789012\"\n", "line 1: the catalog number \"123456789012\" is not 13 digits in quotes"},
+    {"CATALOG \"12345678901234\"\n", "line 1: the catalog number \"12345678901234\" is not 13 digits in quotes"},
+    {"CATALOG ABCDEFGHIJKLM\n", "line 1: the catalog number ABCDEFGHIJKLM is not 13 digits in quotes"},
+    {"CATALOG 123456789012X\n", "line 1: the catalog number 123456789012X is not 13 digits in quotes"},
+    {"CATALOG \"123456789012X\"\n", "line 1: the catalog number \"123456789012X\" is not 13 digits in quotes"},
+    {"CATALOG \"1234567890123\n", "line 1: the catalog number \"1234567890123 is not 13 digits in quotes"},
+    {"// made by hand\n\nCATALOG 1234-5678\n", "line 3: the catalog number 1234-5678 is not 13 digits in quotes"},
+    {"CATALOG \"0000000000000\"\nCATALOG\n", "line 2: CATALOG without its number, 13 digits in quotes"},
+};
+
+// Each TOC file's beginning after the broken line: a disc type, the first
+// track's number, CD-TEXT, a comment or its first TRACK line, of a data or
+// an audio track.
+const std::string TocBeginnings[] = {
+    TocTracks,
+    "CD_DA\n" + TocTracks,
+    "CD_ROM\n" + TocTracks,
+    "CD_ROM_XA\n" + TocTracks,
+    "CD_I\n" + TocTracks,
+    "FIRST_TRACK_NO 1\n" + TocTracks,
+    "CD_TEXT {\n LANGUAGE_MAP { 0 : EN }\n}\n" + TocTracks,
+    "// Track 1\n" + TocTracks,
+    "TRACK AUDIO\n FILE \"x.bin\" 0 0:0:10\nTRACK AUDIO\n FILE \"x.bin\" 0:0:10\n",
+};
+
+TEST(TocOrSheet, BrokenCatalogLineIsATocFaultOnItsLineAndASheetsLineToPassOver) {
+  std::vector<ToldText> cases;
+  for (const auto& broken : BrokenCatalogs) {
+    for (const std::string& beginning : TocBeginnings)
+      cases.push_back({broken.lines + beginning, Refused("disc.toc", "TOC file!  disc.toc: " + broken.problem)});
+    cases.push_back({broken.lines + SheetTracks, Listed("disc.toc", SheetRows)});
+    cases.push_back({broken.lines + "REM COMMENT \"// not a TOC comment\"\nTRACK 01 MODE2/2352\n" + SheetTracks,
+                     Listed("disc.toc", SheetRows)});
+  }
+  ExpectTold(cases);
+}
+
+// Files told by their lines beyond the first: the first line that only one
+// format holds tells, whatever stands before it.
+TEST(TocOrSheet, FirstLineOnlyOneFormatHoldsTellsIt) {
+  const std::string tocFile = "TOC file!  disc.toc: ";
+  ExpectTold({
+      // Comments alone before the first TRACK, as the writers of TOC files put them.
+      {"// Generated by hand\n// for a test\n\n" + TocTracks, Listed("disc.toc", TocRows)},
+      {"CATALOG \"0000000000000\"\n// Track 1\n" + TocTracks, Listed("disc.toc", TocRows)},
+      // With no line that tells, a // comment tells a TOC file.
+      {"// nothing else\n", Refused("disc.toc", tocFile + "line 2: the file holds no TRACK")},
+      {"CATALOG\n  // a comment\n", Refused("disc.toc", tocFile + "line 1: CATALOG without its number, 13 digits in quotes")},
+      {"CATALOG\n", Refused("disc.toc", "CUE file!  Missing FILE information")},
+      {"REM no TOC words // here\n", Refused("disc.toc", "CUE file!  Missing FILE information")},
+      // A piece or START tells a TOC file after a TRACK line without its mode.
+      {"TRACK\n DATAFILE \"x.bin\"\n",
+       Refused("disc.toc", tocFile + "line 2: the word DATAFILE where a mode (AUDIO, MODE1, MODE1_RAW, MODE2, MODE2_RAW, "
+                                     "MODE2_FORM1, MODE2_FORM2, MODE2_FORM_MIX) was expected")},
+      {"TITLE \"x\"\nAUDIOFILE \"x.bin\" 0\n", Refused("disc.toc", tocFile + "line 1: the word TITLE where TRACK was expected")},
+      {"TITLE Mr. X\nSILENCE 0:0:1\n", Refused("disc.toc", tocFile + "line 1: the word TITLE where TRACK was expected")},
+      {"TITLE\nZERO 0:0:1\n", Refused("disc.toc", tocFile + "line 1: the word TITLE where TRACK was expected")},
+      {"TITLE\nSTART\n", Refused("disc.toc", tocFile + "line 1: the word TITLE where TRACK was expected")},
+      {"TITLE\nFIFO \"x\" 1\n", Refused("disc.toc", tocFile + "line 1: the word TITLE where TRACK was expected")},
+      {"TITLE\nCD_TEXT\n{ }\n" + TocTracks, Refused("disc.toc", tocFile + "line 1: the word TITLE where TRACK was expected")},
+      {"\xEF\xBB\xBF" "CD_ROM_XA\n" + TocTracks, Refused("disc.toc", tocFile + "line 1: the character 0xef begins no word")},
+      // TOC words later in a line, or CD_TEXT without its block, tell nothing.
+      {"TITLE START\nREM ZERO\nCD_TEXT\nINDEX\n", Refused("disc.toc", "CUE file!  INDEX line without its number or time")},
+      // A sheet's FILE line ends in its file's type; TOC words after it are
+      // words its reader passes over.
+      {"CATALOG\nFILE \"x.bin\" MOTOROLA\nZERO\n" + SheetTracks.substr(SheetTracks.find('\n') + 1),
+       Listed("disc.toc", SheetRows)},
+      {"CATALOG\nFILE x.bin WAVE\nDATAFILE\n" + SheetTracks.substr(SheetTracks.find('\n') + 1),
+       Listed("disc.toc", SheetRows)},
+      {"CATALOG\n  FILE \"x.bin\" BINARY  \r\nCD_ROM_XA\n" + SheetTracks.substr(SheetTracks.find('\n') + 1),
+       Listed("disc.toc", SheetRows)},
+      {"CATALOG\nFILE \"x.bin\" AIFF\nSTART\n" + SheetTracks.substr(SheetTracks.find('\n') + 1), Listed("disc.toc", SheetRows)},
+      {"CATALOG\nFILE \"x.bin\" MP3\nSTART\n" + SheetTracks.substr(SheetTracks.find('\n') + 1), Listed("disc.toc", SheetRows)},
+      // A sheet's TRACK line has a number; a TOC file's FILE piece ends in a count.
+      {"CATALOG\nTRACK 01 AUDIO\nCD_DA\n" + SheetTracks, Listed("disc.toc", SheetRows)},
+      {"CATALOG\nFILE \"x.bin\" 0 0:0:10\nCD_DA\n" + TocTracks,
+       Refused("disc.toc", tocFile + "line 1: CATALOG without its number, 13 digits in quotes")},
+  });
+}
+
 // ---- TOC files that cannot be used.
 
 struct BrokenToc {
@@ -205,10 +360,15 @@ const std::vector<BrokenToc> BrokenTocs{
     {"NoTrack", "CD_ROM_XA\n// nothing else\n", "line 3: the file holds no TRACK"},
     {"CharacterOfNoWord", "CD_ROM_XA\n\n@\n", "line 3: the character 0x40 begins no word"},
     {"StringWithoutItsQuote", Header + " DATAFILE \"x.bin\n", "line 3: a string has no closing quote on its line"},
+    // The quote on the next line does not close it.
+    {"StringLeftOpenBeforeAnotherLine", Header + " DATAFILE \"x.bin\n DATAFILE \"x.bin\"\n" + SecondTrack,
+     "line 3: a string has no closing quote on its line"},
     {"UnknownEscape", Header + " DATAFILE \"x\\n.bin\"\n",
      "line 3: a string holds a backslash that is not \\\", \\\\ or \\ and three octal digits"},
     {"SecondsPastFiftyNine", Header + " DATAFILE \"x.bin\" 00:60:00\n",
      "line 3: the time 0:60:0 is not minutes (up to 9999), seconds (up to 59) and frames (up to 74)"},
+    {"FramesPastSeventyFour", Header + " DATAFILE \"x.bin\" 00:00:75\n",
+     "line 3: the time 0:0:75 is not minutes (up to 9999), seconds (up to 59) and frames (up to 74)"},
     {"NumberTooLarge", Header + " DATAFILE \"x.bin\" #10000000000000000\n", "line 3: a number is larger than 10^15"},
     {"TimeMissing", Header + " DATAFILE \"x.bin\" 0:0:10\n INDEX 5\n" + SecondTrack,
      "line 4: the number 5 where a time m:s:f after INDEX was expected"},
@@ -235,6 +395,10 @@ const std::vector<BrokenToc> BrokenTocs{
      "line 3: the piece of 25872 bytes from byte 23520 runs past the end of its file at 47040"},
     {"SecondStart", Header + " DATAFILE \"x.bin\" 0:0:10\n START 0:0:2\n START\n" + SecondTrack,
      "line 5: a second START, or a START after PREGAP, in track 1"},
+    {"SecondBareStart", Header + " DATAFILE \"x.bin\" 0:0:2\n START\n DATAFILE \"x.bin\" #4704 0:0:8\n START\n" + SecondTrack,
+     "line 6: a second START, or a START after PREGAP, in track 1"},
+    {"StartAfterPregap", Header + " PREGAP 0:0:2\n START\n DATAFILE \"x.bin\" 0:0:10\n" + SecondTrack,
+     "line 4: a second START, or a START after PREGAP, in track 1"},
     {"StartPastTheTrack", Header + " DATAFILE \"x.bin\" 0:0:10\n START 0:0:10\n" + SecondTrack,
      "line 4: index 1 lies at block 10 of track 1, which has 10 blocks"},
     {"IndexNotAfterTheOneBefore", Header + " DATAFILE \"x.bin\" 0:0:10\n INDEX 0:0:5\n INDEX 0:0:5\n" + SecondTrack,

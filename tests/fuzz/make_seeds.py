@@ -268,6 +268,10 @@ tocs = {
                         ' DATAFILE "c.bin" 0:0:3\nTRACK AUDIO\n SILENCE 0:0:2\n FILE "a.bin" SWAP #0 588 0:0:5\n'
                         ' START 0:0:2\n END\nTRACK MODE1\n AUDIOFILE "e.bin" 0\n',
     "refused": 'CD_ROM\nTRACK MODE1_RAW\n DATAFILE "pipe.bin"\nTRACK MODE2\n FIFO "-" 100\n',
+    # Told by a line after the first: a broken CATALOG line, then one that
+    # only a TOC file holds.
+    "broken_catalog": 'CATALOG 123456789012\r\n// Track 1\r\nTRACK MODE2_RAW\r\n DATAFILE "a.bin" 00:00:10\r\n'
+                      'TRACK MODE2_RAW\r\n DATAFILE "a.bin" #23520\r\n',
 }
 for name, text in tocs.items():
     write("toc_image_fuzz", name, text.encode())

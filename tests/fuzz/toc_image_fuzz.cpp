@@ -1,8 +1,8 @@
 // ReadDisc on arbitrary TOC text beside a few data files: raw sectors,
 // 2336-byte blocks, blocks with 96 subchannel bytes, an empty file, one in
 // a folder, and a FIFO, which must be refused without being opened (an open
-// would wait for a writer and the run would hang). Text that does not begin
-// like a TOC file goes to the CUE reader, whose rows may lie past its image
+// would wait for a writer and the run would hang). Text that does not read
+// as a TOC file goes to the CUE reader, whose rows may lie past its image
 // as they always could; it is left to the CUE targets.
 #include <sys/stat.h>
 
@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "disc/toc_grammar.h"
+#include "disc/toc_or_cue.h"
 #include "tests/fuzz/disc_image_checks.h"
 
 namespace {
@@ -40,7 +40,7 @@ void WriteDataFiles() {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const bool written = (WriteDataFiles(), true);
   (void)written;
-  if (!BeginsLikeTocText(std::string_view(reinterpret_cast<const char*>(data), size))) return 0;
+  if (!ReadsAsTocText(std::string_view(reinterpret_cast<const char*>(data), size))) return 0;
   const std::string path = FuzzDirectory() + "/disc.toc";
   WriteFuzzFile(path, data, size);
   ReadAndListDisc(path);

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 
 namespace {
 
@@ -42,10 +41,18 @@ void MakeStill(const std::string& dir, const std::string& name, const char* targ
   WriteFile(dir + "/" + name, stream);
 }
 
-std::string Movies(const char* firstEntry, const char* secondEntry) {
-  return std::string("<sequence-items>\n<sequence-item src=\"movie1.mpg\" id=\"seq-1\"><entry id=\"e1\">") +
-         firstEntry + "</entry></sequence-item>\n<sequence-item src=\"movie2.mpg\" id=\"seq-2\"><entry id=\"e2\">" +
-         secondEntry + "</entry></sequence-item>\n</sequence-items>\n";
+// The two movies, each with entry points at `firstEntries` and
+// `secondEntries` (seconds into it) besides its start.
+std::string Movies(const std::vector<const char*>& firstEntries, const std::vector<const char*>& secondEntries) {
+  std::string xml = "<sequence-items>\n";
+  int entry = 0;
+  for (const auto* entries : {&firstEntries, &secondEntries}) {
+    const std::string number = std::to_string(entries == &firstEntries ? 1 : 2);
+    xml += "<sequence-item src=\"movie" + number + ".mpg\" id=\"seq-" + number + "\">";
+    for (const char* time : *entries) xml += "<entry id=\"e" + std::to_string(++entry) + "\">" + time + "</entry>";
+    xml += "</sequence-item>\n";
+  }
+  return xml + "</sequence-items>\n";
 }
 
 std::string Segments(const std::vector<AuthoredItem>& items) {
@@ -57,31 +64,36 @@ std::string Segments(const std::vector<AuthoredItem>& items) {
 
 }  // namespace
 
-bool RunTool(const std::string& command, const std::string& dir) {
-  return std::system(("cd '" + dir + "' && timeout 120 " + command + " >/dev/null 2>&1").c_str()) == 0;
+const char* AuthoredKindName(AuthoredKind kind) {
+  switch (kind) {
+    case AuthoredKind::VideoCd2: return "VideoCd2";
+    case AuthoredKind::SuperVideoCd: return "SuperVideoCd";
+    case AuthoredKind::VideoCd11: return "VideoCd11";
+  }
+  return "?";
 }
 
-bool CanAuthorDiscs() {
-  return std::system("command -v ffmpeg >/dev/null 2>&1 && command -v vcdxbuild >/dev/null 2>&1") == 0;
-}
+bool CanAuthorDiscs() { return Installed("ffmpeg") && Installed("vcdxbuild"); }
 
-AuthoredDisc AuthorDisc(AuthoredKind kind, const std::string& dir) {
-  AuthoredDisc disc{dir + "/disc.cue", {}};
+void AuthorDisc(AuthoredKind kind, const std::string& dir, AuthoredDisc& disc) {
+  disc = {dir + "/disc.cue", {}};
   const bool super = kind == AuthoredKind::SuperVideoCd;
   const char* target = super ? "pal-svcd" : "pal-vcd";
   const char* size = super ? "480x576" : "352x288";
-  EXPECT_TRUE(RunTool(Clip("movie1.mpg", target, size, "1", true), dir));
-  EXPECT_TRUE(RunTool(Clip("movie2.mpg", target, size, "1", true), dir));
+  // The Video CD 2.0's first movie is long enough for two chapters after
+  // its first.
+  ASSERT_TRUE(RunTool(Clip("movie1.mpg", target, size, kind == AuthoredKind::VideoCd2 ? "2" : "1", true), dir));
+  ASSERT_TRUE(RunTool(Clip("movie2.mpg", target, size, "1", true), dir));
   std::string xml = Header;
   if (kind == AuthoredKind::VideoCd2) {
-    EXPECT_TRUE(RunTool(Clip("motion.mpg", target, size, "2.2", true), dir));
-    MakeStill(dir, "still.mpg", target, size, 0xE1);
-    MakeStill(dir, "hires.mpg", target, "704x576", 0xE2);
+    ASSERT_TRUE(RunTool(Clip("motion.mpg", target, size, "2.2", true), dir));
+    ASSERT_NO_FATAL_FAILURE(MakeStill(dir, "still.mpg", target, size, 0xE1));
+    ASSERT_NO_FATAL_FAILURE(MakeStill(dir, "hires.mpg", target, "704x576", 0xE2));
     disc.items = {{"motion.mpg", 1}, {"still.mpg", 3}, {"hires.mpg", 4}};
     xml += "<videocd xmlns=\"http://www.gnu.org/software/vcdimager/1.0/\" class=\"vcd\" version=\"2.0\">\n";
   } else if (super) {
-    EXPECT_TRUE(RunTool(Clip("motion.mpg", target, size, "1", true), dir));
-    MakeStill(dir, "still.mpg", target, size, 0xE1);
+    ASSERT_TRUE(RunTool(Clip("motion.mpg", target, size, "1", true), dir));
+    ASSERT_NO_FATAL_FAILURE(MakeStill(dir, "still.mpg", target, size, 0xE1));
     disc.items = {{"still.mpg", 1}, {"motion.mpg", 2}};
     xml += "<videocd xmlns=\"http://www.gnu.org/software/vcdimager/1.0/\" class=\"svcd\" version=\"1.0\">\n";
   } else {
@@ -89,8 +101,9 @@ AuthoredDisc AuthorDisc(AuthoredKind kind, const std::string& dir) {
   }
   xml += Info;
   if (!disc.items.empty()) xml += Segments(disc.items);
-  xml += Movies("0.5", "0.5") + "</videocd>\n";
+  const std::vector<const char*> firstEntries =
+      kind == AuthoredKind::VideoCd2 ? std::vector<const char*>{"0.5", "1.2"} : std::vector<const char*>{"0.5"};
+  xml += Movies(firstEntries, {"0.5"}) + "</videocd>\n";
   WriteText(dir + "/disc.xml", xml);
-  EXPECT_TRUE(RunTool("vcdxbuild -c disc.cue -b disc.bin disc.xml", dir));
-  return disc;
+  ASSERT_TRUE(RunTool("vcdxbuild -c disc.cue -b disc.bin disc.xml", dir));
 }

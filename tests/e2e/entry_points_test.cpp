@@ -1,0 +1,299 @@
+// Entry points (chapters) in CUE sheets: a row followed by an INDEX 02 or
+// later line of its own track runs up to that row, so that a movie's
+// chapters hold every sector of it; every other row ends a sector before
+// the next, as without entry points. Sheets made here, each sector an MPEG
+// pack, and their listings and files under the three CUE conversions.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+
+#include "tests/support/authored_discs.h"
+#include "tests/support/disc_runs.h"
+#include "tests/support/expected.h"
+#include "tests/support/fixtures.h"
+#include "tests/support/run_sorvela.h"
+#include "tests/support/same_bytes.h"
+
+namespace {
+
+constexpr std::size_t Sector = 2352;
+constexpr std::size_t Pack = 2324;
+
+// An image file of the sheet: `sectors` raw sectors, each holding one pack
+// of a stream of its own.
+struct ImageFile {
+  const char* name;
+  int sectors;
+  int seed;
+  Bytes Stream() const { return MpegStream(sectors, seed); }
+  Bytes Image() const { return RawSectorsOf(Stream(), 0); }
+};
+
+// A row as the listing must give it: its file (an index into the files), its
+// first sector and the sector its byte range ends at, both within the file.
+struct ExpectedRow {
+  int file;
+  int start, end;
+};
+
+struct EntrySheet {
+  const char* name;
+  std::vector<ImageFile> files;
+  std::string sheet;
+  std::vector<ExpectedRow> rows;
+  bool sizeWarning = false;  // a row end is limited to its file's size
+};
+
+// The test's name in CTest's list, instead of the bytes of the record.
+void PrintTo(const EntrySheet& sheet, std::ostream* out) { *out << sheet.name; }
+
+const std::string Data = "  TRACK 01 MODE2/2352\n    INDEX 01 00:00:00\n";
+
+const std::vector<EntrySheet> EntrySheets{
+    // Index 0 and 1 keep their ends; the rows before index 2 and 3 run up
+    // to them; index 3 ends a sector before the next track.
+    {"IndexesZeroToThreeInOneTrack",
+     {{"a.bin", 30, 0}},
+     "FILE \"a.bin\" BINARY\n" + Data +
+         "  TRACK 02 MODE2/2352\n    INDEX 00 00:00:04\n    INDEX 01 00:00:08\n    INDEX 02 00:00:14\n"
+         "    INDEX 03 00:00:20\n  TRACK 03 MODE2/2352\n    INDEX 01 00:00:25\n",
+     {{0, 0, 3}, {0, 4, 7}, {0, 8, 14}, {0, 14, 20}, {0, 20, 24}, {0, 25, 30}}},
+    // An INDEX 02 right after its TRACK line is no entry point of the row
+    // before, which belongs to another track; the INDEX 03 after it is one.
+    {"IndexTwoRightAfterItsTrackLine",
+     {{"a.bin", 20, 0}},
+     "FILE \"a.bin\" BINARY\n" + Data +
+         "  TRACK 02 MODE2/2352\n    INDEX 02 00:00:06\n    INDEX 03 00:00:11\n"
+         "  TRACK 03 MODE2/2352\n    INDEX 02 00:00:15\n",
+     {{0, 0, 5}, {0, 6, 11}, {0, 11, 14}, {0, 15, 20}}},
+    // One file per track: an entry point ends its row within the file; the
+    // last row of each file runs to the file's end.
+    {"EntriesInAFilePerTrackSheet",
+     {{"t1.bin", 6, 0}, {"t2.bin", 12, 100}, {"t3.bin", 9, 200}},
+     "FILE \"t1.bin\" BINARY\n" + Data +
+         "FILE \"t2.bin\" BINARY\n  TRACK 02 MODE2/2352\n    INDEX 00 00:00:00\n    INDEX 01 00:00:04\n"
+         "    INDEX 02 00:00:07\nFILE \"t3.bin\" BINARY\n  TRACK 03 MODE2/2352\n    INDEX 01 00:00:00\n"
+         "    INDEX 02 00:00:03\n",
+     {{0, 0, 6}, {1, 0, 3}, {1, 4, 7}, {1, 7, 12}, {2, 0, 3}, {2, 3, 9}}},
+    // Each pregap at the end of the file before: a FILE line between a row
+    // and its track's next index ends the row at its file's end.
+    {"EntriesWithPregapsAtTheEndOfTheFileBefore",
+     {{"t1.bin", 12, 0}, {"t2.bin", 8, 100}},
+     "FILE \"t1.bin\" BINARY\n  TRACK 01 MODE2/2352\n    INDEX 01 00:00:00\n    INDEX 02 00:00:04\n"
+     "  TRACK 02 MODE2/2352\n    INDEX 00 00:00:08\nFILE \"t2.bin\" BINARY\n    INDEX 01 00:00:00\n"
+     "    INDEX 02 00:00:03\n",
+     {{0, 0, 4}, {0, 4, 7}, {0, 8, 12}, {1, 0, 3}, {1, 3, 8}}},
+    // A track that goes on in the next file with an entry point: its row in
+    // the file before runs to that file's end.
+    {"EntryPointAtTheStartOfTheNextFile",
+     {{"t1.bin", 9, 0}, {"t2.bin", 6, 100}},
+     "FILE \"t1.bin\" BINARY\n  TRACK 01 MODE2/2352\n    INDEX 01 00:00:00\n  TRACK 02 MODE2/2352\n"
+     "    INDEX 01 00:00:04\nFILE \"t2.bin\" BINARY\n    INDEX 02 00:00:00\n    INDEX 03 00:00:03\n",
+     {{0, 0, 3}, {0, 4, 9}, {1, 0, 3}, {1, 3, 6}}},
+    // An entry point at 00:00:00 right after its row's start: the row is
+    // empty and ends at the image's start, no end past the image.
+    {"EntryPointAtTheImageStart",
+     {{"a.bin", 8, 0}},
+     "FILE \"a.bin\" BINARY\n  TRACK 01 MODE2/2352\n    INDEX 01 00:00:00\n    INDEX 02 00:00:00\n"
+     "  TRACK 02 MODE2/2352\n    INDEX 01 00:00:04\n",
+     {{0, 0, 0}, {0, 0, 3}, {0, 4, 8}}},
+    // An entry point at the image's end: its row ends there, which is within
+    // the image.
+    {"EntryPointAtTheImageEnd",
+     {{"a.bin", 12, 0}},
+     "FILE \"a.bin\" BINARY\n" + Data + "  TRACK 02 MODE2/2352\n    INDEX 01 00:00:04\n    INDEX 02 00:00:12\n",
+     {{0, 0, 3}, {0, 4, 12}, {0, 12, 12}}},
+    // An entry point past the image: the row before it is limited to the
+    // image's size, with the warning.
+    {"EntryPointPastTheImageEnd",
+     {{"a.bin", 12, 0}},
+     "FILE \"a.bin\" BINARY\n" + Data + "  TRACK 02 MODE2/2352\n    INDEX 01 00:00:04\n    INDEX 02 00:00:13\n",
+     {{0, 0, 3}, {0, 4, 12}, {0, 13, 12}},
+     true},
+};
+
+std::string Text(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+std::string CueTime(int sector) {
+  char time[16];
+  std::snprintf(time, sizeof time, "%02d:%02d.%02d", sector / 4500, sector / 75 % 60, sector % 75);
+  return time;
+}
+
+std::string ExpectedListing(const EntrySheet& sheet) {
+  std::string listing = ListingHeading;
+  int file = -1;
+  for (std::size_t r = 0; r < sheet.rows.size(); ++r) {
+    const ExpectedRow& row = sheet.rows[r];
+    if (sheet.files.size() > 1 && row.file != file)
+      listing += " FILE \"" + std::string(sheet.files[static_cast<std::size_t>(row.file)].name) + "\"\n";
+    file = row.file;
+    listing += ListingRow(static_cast<int>(r), CueTime(row.start).c_str(), 2352, long{row.start} * 2352,
+                          long{row.end} * 2352);
+  }
+  return listing + "\n";
+}
+
+// The row's sectors of its file: one 2352-byte sector or one 2324-byte pack
+// each, none when it ends before it starts.
+Bytes RowPart(const Bytes& whole, const ExpectedRow& row, std::size_t unit) {
+  const int count = std::max(0, row.end - row.start);
+  return Slice(whole, std::size_t(row.start) * unit, std::size_t(count) * unit);
+}
+
+std::string OutputName(std::size_t row, const char* extension) {
+  char name[32];
+  std::snprintf(name, sizeof name, "out%02zu.%s", row, extension);
+  return name;
+}
+
+// What each conversion writes of a row: its raw sectors, the same behind a
+// DAT header, or its packs.
+struct RowConversion {
+  const char* option;
+  const char* extension;
+  Bytes (*expected)(const ImageFile& file, const ExpectedRow& row);
+};
+
+const RowConversion RowConversions[] = {
+    {"-cue2raw", "raw", [](const ImageFile& file, const ExpectedRow& row) { return RowPart(file.Image(), row, Sector); }},
+    {"-cue2dat", "dat",
+     [](const ImageFile& file, const ExpectedRow& row) {
+       const Bytes raw = RowPart(file.Image(), row, Sector);
+       return Concat({DatHeaderFor(44 + raw.size()), raw});
+     }},
+    {"-cue2mpg", "mpg", [](const ImageFile& file, const ExpectedRow& row) { return RowPart(file.Stream(), row, Pack); }},
+};
+
+class EntryPointSheet : public testing::TestWithParam<EntrySheet> {};
+
+TEST_P(EntryPointSheet, ListsAndWritesEachRowUpToItsEnd) {
+  const EntrySheet& sheet = GetParam();
+  ScratchDir dir;
+  for (const ImageFile& file : sheet.files) WriteFile(dir / file.name, file.Image());
+  WriteText(dir / "disc.cue", sheet.sheet);
+  const std::string warning = "\n** BIN size does not match size expected in CUE file. **\n\n";
+  for (const RowConversion& conversion : RowConversions) {
+    const std::string folder = dir / conversion.extension;
+    std::filesystem::create_directory(folder);
+    const RunResult run = RunSorvela({conversion.option, "../disc.cue", "out"}, folder);
+    EXPECT_EQ(run.status, 0) << conversion.option << "\n" << run.out;
+    EXPECT_EQ(ListingOf(run.out), ExpectedListing(sheet)) << conversion.option;
+    EXPECT_EQ(run.out.find(warning) != std::string::npos, sheet.sizeWarning) << conversion.option << "\n" << run.out;
+    for (std::size_t r = 1; r < sheet.rows.size(); ++r) {
+      const ExpectedRow& row = sheet.rows[r];
+      const std::string output = folder + "/" + OutputName(r, conversion.extension);
+      EXPECT_SAME_BYTES(ReadFile(output), conversion.expected(sheet.files[std::size_t(row.file)], row)) << output;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sheets, EntryPointSheet, testing::ValuesIn(EntrySheets),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The same rows through -track: the chosen row alone, as the whole run
+// writes it.
+TEST(EntryPointSheet, TrackOptionWritesTheChapterWhole) {
+  const EntrySheet& sheet = EntrySheets[0];
+  ScratchDir dir;
+  WriteFile(dir / "a.bin", sheet.files[0].Image());
+  WriteText(dir / "disc.cue", sheet.sheet);
+  const RunResult run = RunSorvela({"-cue2mpg", "-track2", "disc.cue", "chapter"}, dir.path());
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_SAME_BYTES(ReadFile(dir / "chapter.mpg"), RowPart(sheet.files[0].Stream(), sheet.rows[2], Pack));
+}
+
+// ---- Chapters of discs authored with vcdxbuild.
+
+struct SheetRow {
+  int track, index;
+};
+
+// The rows of a one-file sheet: the track and index of each INDEX line.
+std::vector<SheetRow> RowsOfSheet(const std::string& sheet) {
+  std::vector<SheetRow> rows;
+  std::istringstream words(sheet);
+  int track = 0;
+  for (std::string word; words >> word;) {
+    if (word == "TRACK") words >> track;
+    int index;
+    if (word == "INDEX" && words >> index) rows.push_back({track, index});
+  }
+  return rows;
+}
+
+std::string MovieFile(const std::string& folder, std::size_t row) {
+  char name[32];
+  std::snprintf(name, sizeof name, "/movie%02zu.mpg", row);
+  return folder + name;
+}
+
+class AuthoredChapters : public testing::TestWithParam<AuthoredKind> {};
+
+// The rows of one track but its pregap, joined: the movie's chapters.
+Bytes JoinedChapters(const std::vector<SheetRow>& rows, int track, const std::string& folder) {
+  Bytes joined;
+  for (std::size_t r = 0; r < rows.size(); ++r)
+    if (rows[r].track == track && rows[r].index >= 1) joined = Concat({joined, ReadFile(MovieFile(folder, r))});
+  return joined;
+}
+
+// `joined` is `movie` followed by the empty payloads that pad its track.
+void ExpectMovieThenPadding(const Bytes& joined, const Bytes& movie, const std::string& what) {
+  EXPECT_SAME_BYTES(Slice(joined, 0, movie.size()), movie) << what;
+  const std::size_t padding = joined.size() - std::min(joined.size(), movie.size());
+  EXPECT_SAME_BYTES(Slice(joined, movie.size(), padding), Bytes(padding, 0)) << what;
+}
+
+// cue2mpg writes a file per row, so a movie with entry points comes out as
+// its chapters, each up to the next. Joined, the chapters of the disc
+// written by vcdxbuild as a TOC file (whose rows run up to the next) are
+// vcdxrip's movie followed by the empty payloads that pad its track, and so
+// are those of its sheet: each of its rows is the TOC file's, but for the
+// last row of a track before the next, which ends a sector before that
+// track as sheets' rows always have. On a Video CD that sector is an empty
+// one of the track's rear margin; a Super Video CD's movie tracks have no
+// margin and the sector holds the movie's last pack.
+TEST_P(AuthoredChapters, JoinToTheRippedMovieAndEqualTheRowsOfTheTocImage) {
+  SKIP_WITHOUT_AUTHORING_TOOLS();
+  ScratchDir dir;
+  AuthoredDisc disc;
+  ASSERT_NO_FATAL_FAILURE(AuthorDisc(GetParam(), dir.path(), disc));
+  ASSERT_TRUE(RunTool("vcdxbuild -i cdrdao --cdrdao-file=chapters disc.xml", dir.path()));
+  for (const char* folder : {"rip", "sheet", "toc"}) std::filesystem::create_directory(dir / folder);
+  ASSERT_TRUE(RunTool("vcdxrip --nosegments --nofiles -c ../disc.cue", dir / "rip"));
+  const RunResult sheetRun = RunSorvela({"-cue2mpg", "../disc.cue", "movie"}, dir / "sheet");
+  ASSERT_EQ(sheetRun.status, 0) << sheetRun.out;
+  const RunResult tocRun = RunSorvela({"-cue2mpg", "../chapters.toc", "movie"}, dir / "toc");
+  ASSERT_EQ(tocRun.status, 0) << tocRun.out;
+
+  const bool margins = GetParam() != AuthoredKind::SuperVideoCd;
+  const std::vector<SheetRow> rows = RowsOfSheet(Text(ReadFile(disc.sheet)));
+  const auto entries = std::count_if(rows.begin(), rows.end(), [](const SheetRow& row) { return row.index >= 2; });
+  EXPECT_EQ(entries, GetParam() == AuthoredKind::VideoCd2 ? 3 : 2);
+  const int lastTrack = rows.back().track;
+  for (int track = 2; track <= lastTrack; ++track) {
+    char ripped[32];
+    std::snprintf(ripped, sizeof ripped, "rip/avseq%02d.mpg", track - 1);
+    const Bytes movie = ReadFile(dir / ripped);
+    const std::string what = "track " + std::to_string(track);
+    ExpectMovieThenPadding(JoinedChapters(rows, track, dir / "toc"), movie, what + " of the TOC file");
+    if (margins || track == lastTrack) ExpectMovieThenPadding(JoinedChapters(rows, track, dir / "sheet"), movie, what);
+  }
+  for (std::size_t r = 1; r < rows.size(); ++r) {
+    const Bytes sheetFile = ReadFile(MovieFile(dir / "sheet", r));
+    const Bytes tocFile = ReadFile(MovieFile(dir / "toc", r));
+    const bool beforeNextTrack = r + 1 < rows.size() && rows[r + 1].track != rows[r].track && rows[r].index >= 1;
+    EXPECT_EQ(tocFile.size(), sheetFile.size() + (beforeNextTrack ? Pack : 0)) << "row " << r;
+    EXPECT_SAME_BYTES(Slice(tocFile, 0, sheetFile.size()), sheetFile) << "row " << r;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Discs, AuthoredChapters,
+                         testing::Values(AuthoredKind::VideoCd2, AuthoredKind::SuperVideoCd, AuthoredKind::VideoCd11),
+                         [](const auto& info) { return std::string(AuthoredKindName(info.param)); });
+
+}  // namespace
