@@ -13,14 +13,18 @@
 # tests, Debian's MinGW zlib, and the Debian source packages of liblzma,
 # libFLAC and libzstd named in cmake/codec_sources.txt, which the windows
 # preset compiles: apt-get source fetches them into build/third_party/src.
+# With --release also what the release packages are made and tested with:
+# dpkg-dev, groff, zip and unzip, lintian, file, zsh and fish.
 set -euo pipefail
 
 media=false
 windows=false
+release=false
 for option in "$@"; do
   case "$option" in
     --media) media=true ;;
     --windows) windows=true ;;
+    --release) release=true ;;
     *) echo "unknown option: $option" >&2; exit 2 ;;
   esac
 done
@@ -49,6 +53,17 @@ if $windows; then
   command -v flock >/dev/null || need+=(util-linux)
   [ -f /usr/x86_64-w64-mingw32/lib/libz.a ] || need+=(libz-mingw-w64-dev)
   command -v dpkg-source >/dev/null || need+=(dpkg-dev)
+fi
+
+if $release; then
+  command -v dpkg-shlibdeps >/dev/null || need+=(dpkg-dev)
+  command -v groff >/dev/null || need+=(groff-base)
+  command -v zip >/dev/null || need+=(zip)
+  command -v unzip >/dev/null || need+=(unzip)
+  command -v lintian >/dev/null || need+=(lintian)
+  command -v file >/dev/null || need+=(file)
+  command -v zsh >/dev/null || need+=(zsh)
+  command -v fish >/dev/null || need+=(fish)
 fi
 
 sudo=""
