@@ -4,6 +4,7 @@
 #include "base/console.h"
 #include "base/run_settings.h"
 #include "disc/track_table.h"
+#include "engine/sector_source.h"
 #include "modes/drivers.h"
 
 namespace {
@@ -47,6 +48,8 @@ void ResetRunState() {
   // file it would have replaced.
   OutputStream.Abandon();
   RunSettings = RunSettingsRecord{};
+  // The reads go back to InputStream before a disc's own source goes.
+  UseInputSource(nullptr);
   TrackTable = {};
   DiscFiles.clear();
   SegmentItems.clear();

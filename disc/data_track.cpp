@@ -11,6 +11,7 @@
 #include "disc/row_addresses.h"
 #include "disc/track_table.h"
 #include "engine/sector_formats.h"
+#include "engine/sector_source.h"
 
 namespace {
 
@@ -65,8 +66,9 @@ bool ReadSector(const DataTrack& track, std::int64_t sector) {
   const TrackEntry& row = TrackTable[track.row];
   const auto size = static_cast<std::size_t>(row.SectorSize);
   OpenRowImage(track.row);
-  InputStream.Seek(static_cast<std::uint64_t>(row.StartOffset + sector * row.SectorStride()));
-  if (InputStream.Read(Sector.data() + RawSectorSize - size, size) != size) return false;
+  InputSource().ReadAheadTo(static_cast<std::uint64_t>(row.StartOffset + track.imageSectors * row.SectorStride()));
+  const auto offset = static_cast<std::uint64_t>(row.StartOffset + sector * row.SectorStride());
+  if (InputSource().ReadAt(Sector.data() + RawSectorSize - size, size, offset) != size) return false;
   // A 2336-byte image keeps Mode 2 sectors only.
   if (size == HeaderlessSectorSize) Sector[SectorModeOffset] = 2;
   return true;

@@ -4,6 +4,8 @@
 #include "base/file_kind.h"
 #include "base/run_settings.h"
 #include "disc/alcohol_image.h"
+#include "disc/chd_container.h"
+#include "disc/chd_image.h"
 #include "disc/clonecd_image.h"
 #include "disc/cue_sheet.h"
 #include "disc/discjuggler_image.h"
@@ -11,14 +13,18 @@
 #include "disc/toc_image.h"
 #include "disc/track_table.h"
 
-// The format is told by content, whatever the name's extension: a Nero
-// image by the footer at its end, an Alcohol descriptor by its signature, a
+// The format is told by content, whatever the name's extension: a CHD by
+// its signature, a Nero image by the footer at its end, an Alcohol descriptor by its signature, a
 // DiscJuggler image by the version word at its end, a CloneCD control file
 // by its [CloneCD] section, a cdrdao TOC file by its first keywords; anything
 // else is read as a CUE sheet, which reports a file that cannot be opened.
 void ReadDisc() {
   RefuseFifo(RunSettings.InputName);
   if (InputStream.OpenForReading(RunSettings.InputName)) {
+    if (BeginsWithChdSignature(InputStream)) {
+      InputStream.Close();
+      return ReadChdImage();
+    }
     if (EndsInNeroFooter(InputStream)) return ReadNeroImage();
     if (BeginsWithMediaDescriptor(InputStream)) return ReadAlcoholImage();
     if (EndsInDiscJugglerTrailer(InputStream)) return ReadDiscJugglerImage();
@@ -33,6 +39,7 @@ void ReadDisc() {
 
 void OpenDiscFile(std::size_t index) {
   const DiscImageFile& file = DiscFiles[index];
+  UseInputSource(file.Source.get());
   if (InputStream.IsOpen() && InputStream.Name() == file.Path) return;
   if (!InputStream.OpenForReading(file.Path))
     Fatal("%s could not be opened or accessed.\nFile may not exist.\n\n", file.Path.c_str());

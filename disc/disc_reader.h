@@ -1,5 +1,5 @@
 // Reading the description of a disc, whatever its format: a CUE sheet, a
-// Nero image or a CloneCD control file.
+// CHD, a Nero, CloneCD, Alcohol or DiscJuggler image, a cdrdao TOC file.
 #pragma once
 
 #include <cstddef>
@@ -8,7 +8,8 @@
 // TrackCount, at least 1). Every error ends the run before any output exists.
 void ReadDisc();
 
-// Makes InputStream the open image file DiscFiles[index].
+// Makes InputStream the open image file DiscFiles[index], and its source
+// the one the reads go to.
 void OpenDiscFile(std::size_t index);
 
 // Makes InputStream the open image file of `row`.

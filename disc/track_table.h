@@ -6,14 +6,24 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "engine/sector_source.h"
 
 // One image file of the disc.
 struct DiscImageFile {
+  DiscImageFile(std::string name, std::string path, std::uint64_t size, std::shared_ptr<SectorSource> source = {})
+      : Name(std::move(name)), Path(std::move(path)), Size(size), Source(std::move(source)) {}
+
   std::string Name;  // as the disc's description gives it
   std::string Path;  // where it was found and opened
   std::uint64_t Size = 0;
+  // What makes its bytes when the file does not hold them as they are read
+  // (a compressed image); empty: the file at Path, read as it lies.
+  std::shared_ptr<SectorSource> Source;
 };
 
 struct TrackEntry {

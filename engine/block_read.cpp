@@ -4,6 +4,7 @@
 
 #include "base/run_settings.h"
 #include "engine/sector_formats.h"
+#include "engine/sector_source.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ Block ReadBlock(std::uint32_t length, std::uint64_t end) {
     const std::uint32_t wholeBlocks = ReadWindowSize / length * length;
     const auto fill = static_cast<std::uint32_t>(std::min<std::uint64_t>(wholeBlocks, end - position));
     WindowStart = position;
-    WindowLength = static_cast<std::uint32_t>(InputStream.ReadAt(TransferBuffer, fill, position));
+    WindowLength = static_cast<std::uint32_t>(InputSource().ReadAt(TransferBuffer, fill, position));
   }
   const std::uint64_t offset = position - WindowStart;
   position += asked;

@@ -9,6 +9,7 @@
 #include "engine/dat_synthesis.h"
 #include "engine/progress.h"
 #include "engine/sector_formats.h"
+#include "engine/sector_source.h"
 
 namespace {
 
@@ -130,14 +131,15 @@ class BlockWriter {
 };
 
 // When every block goes to the output whole and unchanged (whole-sector
-// copies, and mpg2mpg without corrections), the kernel copies the bytes
-// between the two files where it can, in pieces of this many blocks, so that
+// copies, and mpg2mpg without corrections) and the input is a file as it
+// lies, the kernel copies the bytes between the two files where it can, in pieces of this many blocks, so that
 // the progress line moves as it would block by block.
 constexpr std::uint64_t KernelCopyBlocks = 256;
 
 bool CopiesInKernel(ConversionMode mode) {
   const bool corrected = !CopiesWholeSectors(mode) && RunSettings.FixBlocks;
-  return !corrected && FramingOf(mode) == Framing::Plain && RunSettings.WriteChunkSize == RunSettings.ReadChunkSize;
+  return !corrected && FramingOf(mode) == Framing::Plain && RunSettings.WriteChunkSize == RunSettings.ReadChunkSize &&
+         InputSource().File() != nullptr;
 }
 
 enum class KernelCopyEnd { Done, InputEnded, Refused };
@@ -159,7 +161,7 @@ KernelCopyEnd CopyBlocksInKernel(std::uint64_t end, ProgressLine& progress) {
   std::uint64_t nextBlockEnd = position + chunk;
   while (position < sectorsEnd && !OutputStream.WriteFailed()) {
     const std::uint64_t piece = std::min(KernelCopyBlocks * chunk, sectorsEnd - position);
-    const KernelCopy copy = OutputStream.CopyFrom(InputStream, position, piece);
+    const KernelCopy copy = OutputStream.CopyFrom(*InputSource().File(), position, piece);
     position += copy.copied;
     for (; nextBlockEnd < blocksEnd + chunk && std::min(nextBlockEnd, blocksEnd) <= position; nextBlockEnd += chunk)
       progress.Step(std::min(nextBlockEnd, blocksEnd));

@@ -7,6 +7,7 @@
 #include "base/run_settings.h"
 #include "engine/block_read.h"
 #include "engine/locator.h"
+#include "engine/sector_source.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ constexpr std::array<std::uint8_t, InitialSequenceFillerSize> InitialSequenceFil
 void RunBumperPreScan() {
   std::uint64_t& position = RunSettings.InputPosition;
   const std::uint64_t start = position;
-  const std::uint64_t limit = std::min(GetFileSize(InputStream), BumperScanLimit);
+  const std::uint64_t limit = std::min(InputSource().Size(), BumperScanLimit);
   Print("\r\xFE pre-scanning\r");
   InputStream.Seek(position);
   std::uint64_t lastEnd = 0;

@@ -8,6 +8,7 @@
 #include "base/console.h"
 #include "base/run_settings.h"
 #include "engine/progress.h"
+#include "engine/sector_source.h"
 
 namespace {
 
@@ -137,7 +138,7 @@ AreaSearch SearchWalk(const WindowWalk& walk, const Pattern4& pattern, WindowPer
   std::uint64_t size = FirstReadSize;
   for (;;) {
     const std::uint64_t asked = std::min(size, walk.End() - start);
-    const std::uint64_t got = InputStream.ReadAt(TransferBuffer, asked, start);
+    const std::uint64_t got = InputSource().ReadAt(TransferBuffer, asked, start);
     const std::int64_t hit = FindInPlace(TransferBuffer, got, pattern);
     if (hit >= 0) return {true, start + static_cast<std::uint64_t>(hit), 0};
     const std::uint64_t end = start + got;
@@ -163,7 +164,7 @@ bool LocateMpegStart(const Pattern4& pattern, std::uint64_t limit, bool showPerc
                                           : std::min(walk.Reaching(search.searchedEnd + 1), walk.windows - 1);
   percent.ShowThrough(last);
   const std::uint64_t next = walk.Start(last + 1);
-  InputStream.ReadAt(TransferBuffer, SearchWindow, walk.Start(last));
+  InputSource().ReadAt(TransferBuffer, SearchWindow, walk.Start(last));
   InputStream.Seek(next);
   position = search.found ? search.match : next;
   return search.found && position + SectorReserve <= limit;

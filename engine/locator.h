@@ -15,8 +15,8 @@ inline constexpr std::uint32_t SearchStep = 4995;  // windows overlap by 5 bytes
 // A pattern counts only with a whole raw sector between it and the limit.
 inline constexpr std::uint32_t SectorReserve = 2352;
 
-// Searches InputStream from InputPosition for `pattern`, whose last byte
-// occurs nowhere else in it (true of the pack start and end codes). On a
+// Searches the input (InputSource) from InputPosition for `pattern`, whose
+// last byte occurs nowhere else in it (true of the pack start and end codes). On a
 // match InputPosition names its first byte, and the result is true when a
 // sector's worth of input lies between it and `limit`. Without one,
 // InputPosition names the start of the first window not searched. Either

@@ -13,6 +13,7 @@
 #include "engine/copier.h"
 #include "engine/locator.h"
 #include "engine/sector_formats.h"
+#include "engine/sector_source.h"
 #include "modes/block_sizes.h"
 #include "modes/driver_steps.h"
 #include "modes/drivers.h"
@@ -53,6 +54,7 @@ void CheckTrackBlockSizes(TrackOutput output) {
 bool FileHoldsStream(std::size_t file) {
   OpenDiscFile(file);
   RunSettings.InputSize = DiscFiles[file].Size;
+  InputSource().ReadAheadTo(RunSettings.InputSize);
   RunSettings.InputPosition = 0;
   InputStream.Seek(0);
   return LocateMpegStart(PackStartCode, RunSettings.InputSize, true);
@@ -72,6 +74,7 @@ bool CopyRow(const TrackEntry& row, const char* name, TrackOutput output) {
   const auto end = static_cast<std::uint64_t>(row.EndOffset);
   SetTrackBlockSizes(row, output);
   OpenDiscFile(static_cast<std::size_t>(row.File));
+  InputSource().ReadAheadTo(end);
   RunSettings.RowStartOffset = static_cast<std::uint64_t>(row.StartOffset);
   RunSettings.RowStartSector = RowTime(row);
   RunSettings.InputPosition = static_cast<std::uint64_t>(row.StartOffset);

@@ -15,7 +15,7 @@ dpkg -s libclang-rt-14-dev >/dev/null 2>&1 || {
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
 
-for target in ${TARGETS:-cue_sheet_fuzz multi_file_cue_fuzz command_line_fuzz conversion_fuzz nero_image_fuzz clonecd_image_fuzz data_track_fuzz alcohol_image_fuzz discjuggler_image_fuzz toc_image_fuzz cue_utf16_fuzz}; do
+for target in ${TARGETS:-cue_sheet_fuzz multi_file_cue_fuzz command_line_fuzz conversion_fuzz nero_image_fuzz clonecd_image_fuzz data_track_fuzz alcohol_image_fuzz discjuggler_image_fuzz toc_image_fuzz cue_utf16_fuzz chd_container_fuzz chd_cdlz_fuzz chd_cdzl_fuzz chd_cdfl_fuzz chd_cdzs_fuzz chd_huff_fuzz chd_flac_fuzz}; do
   corpus=build/fuzz/corpus/$target
   crashes=build/fuzz/crashes/$target
   mkdir -p "$corpus" "$crashes"

@@ -1,0 +1,514 @@
+#include "tests/support/chd_writer.h"
+
+#include <zlib.h>
+#include <zstd.h>
+
+#include <algorithm>
+#include <map>
+#include <sstream>
+#include <stdexcept>
+#include <unordered_map>
+
+#include "tests/support/cd_ecc.h"
+#include "tests/support/disc_images.h"
+
+namespace {
+
+constexpr std::uint32_t FrameBytes = 2448;
+constexpr std::uint32_t SectorPart = 2352;  // of each frame: what the CD codecs compress apart from the subcode
+constexpr std::uint32_t SubcodePart = FrameBytes - SectorPart;
+constexpr std::size_t V5HeaderBytes = 124;
+
+std::uint32_t DataSizeOf(const std::string& type) {
+  static const std::map<std::string, std::uint32_t> sizes{
+      {"MODE1", 2048},       {"MODE1_RAW", 2352},   {"MODE2", 2336},          {"MODE2_FORM1", 2048},
+      {"MODE2_FORM2", 2324}, {"MODE2_RAW", 2352},   {"MODE2_FORM_MIX", 2336}, {"AUDIO", 2352}};
+  const auto found = sizes.find(type);
+  if (found == sizes.end()) throw std::invalid_argument("no CHD track type " + type);
+  return found->second;
+}
+
+std::string TypeOfSheetMode(const std::string& mode) {
+  static const std::map<std::string, std::string> types{{"MODE1/2048", "MODE1"},  {"MODE1/2352", "MODE1_RAW"},
+                                                        {"MODE2/2336", "MODE2"},  {"MODE2/2352", "MODE2_RAW"},
+                                                        {"AUDIO", "AUDIO"}};
+  const auto found = types.find(mode);
+  if (found == types.end()) throw std::invalid_argument("no CHD track type for " + mode);
+  return found->second;
+}
+
+std::int64_t FramesOfTime(const std::string& msf) {
+  int m = 0, s = 0, f = 0;
+  char colon = 0;
+  std::istringstream(msf) >> m >> colon >> s >> colon >> f;
+  return (m * 60 + s) * 75 + f;
+}
+
+std::int64_t PaddedFrames(std::int64_t frames) { return (frames + 3) / 4 * 4; }
+
+std::uint16_t Crc16(const std::uint8_t* bytes, std::size_t size) {
+  std::uint16_t crc = 0xFFFF;
+  for (std::size_t i = 0; i < size; ++i) {
+    crc ^= static_cast<std::uint16_t>(bytes[i] << 8);
+    for (int bit = 0; bit < 8; ++bit) crc = static_cast<std::uint16_t>(crc & 0x8000 ? crc << 1 ^ 0x1021 : crc << 1);
+  }
+  return crc;
+}
+
+std::uint32_t Crc32(const Bytes& bytes) {
+  return static_cast<std::uint32_t>(crc32(0, bytes.data(), static_cast<uInt>(bytes.size())));
+}
+
+Bytes Deflated(const Bytes& bytes) {
+  z_stream stream{};
+  if (deflateInit2(&stream, 9, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) throw std::runtime_error("deflate");
+  Bytes out(deflateBound(&stream, static_cast<uLong>(bytes.size())));
+  stream.next_in = const_cast<Bytef*>(bytes.data());
+  stream.avail_in = static_cast<uInt>(bytes.size());
+  stream.next_out = out.data();
+  stream.avail_out = static_cast<uInt>(out.size());
+  const int result = deflate(&stream, Z_FINISH);
+  out.resize(stream.total_out);
+  deflateEnd(&stream);
+  if (result != Z_STREAM_END) throw std::runtime_error("deflate");
+  return out;
+}
+
+Bytes Zstandard(const Bytes& bytes) {
+  Bytes out(ZSTD_compressBound(bytes.size()));
+  const std::size_t size = ZSTD_compress(out.data(), out.size(), bytes.data(), bytes.size(), 3);
+  if (ZSTD_isError(size)) throw std::runtime_error("zstd");
+  out.resize(size);
+  return out;
+}
+
+// A CD codec's hunk: the bitmap of frames whose sync and ECC are left out
+// to be rebuilt, the length of the sector stream, the sector stream, the
+// subcode stream.
+Bytes CdCodecHunk(const Bytes& hunk, Bytes (*compress)(const Bytes&)) {
+  const std::size_t frames = hunk.size() / FrameBytes;
+  Bytes bitmap((frames + 7) / 8, 0), sectors, subcode;
+  for (std::size_t f = 0; f < frames; ++f) {
+    const auto frame = hunk.begin() + static_cast<std::ptrdiff_t>(f * FrameBytes);
+    Bytes sector(frame, frame + SectorPart);
+    if (HasSoundEcc(sector)) {
+      bitmap[f / 8] |= static_cast<std::uint8_t>(1 << (f % 8));
+      std::fill(sector.begin(), sector.begin() + 12, 0);
+      std::fill(sector.begin() + 0x81C, sector.begin() + 0x930, 0);
+    }
+    sectors.insert(sectors.end(), sector.begin(), sector.end());
+    subcode.insert(subcode.end(), frame + SectorPart, frame + FrameBytes);
+  }
+  const Bytes sectorStream = compress(sectors);
+  Bytes out = bitmap;
+  AppendBigEndian(out, sectorStream.size(), hunk.size() < 65536 ? 2 : 3);
+  out.insert(out.end(), sectorStream.begin(), sectorStream.end());
+  const Bytes subcodeStream = compress(subcode);
+  out.insert(out.end(), subcodeStream.begin(), subcodeStream.end());
+  return out;
+}
+
+Bytes CompressedHunk(const Bytes& hunk, ChdLayout layout) {
+  switch (layout) {
+    case ChdLayout::V5Cdzs: return CdCodecHunk(hunk, Zstandard);
+    case ChdLayout::V5Cdzl: return CdCodecHunk(hunk, Deflated);
+    case ChdLayout::V5Zstd: return Zstandard(hunk);
+    case ChdLayout::V4Zlib:
+    case ChdLayout::V3Zlib: return Deflated(hunk);
+  }
+  return {};
+}
+
+// The 8-byte value a hunk repeats from end to end, if it does.
+std::optional<std::uint64_t> RepeatedValue(const Bytes& hunk) {
+  for (std::size_t i = 8; i < hunk.size(); ++i)
+    if (hunk[i] != hunk[i % 8]) return std::nullopt;
+  std::uint64_t value = 0;
+  for (int i = 0; i < 8; ++i) value = value << 8 | hunk[i];
+  return value;
+}
+
+// Hunk `index` of the logical data, the tail past its end zero.
+Bytes HunkAt(const Bytes& logical, std::size_t index, std::uint32_t hunkBytes) {
+  const std::size_t start = index * hunkBytes, end = std::min<std::size_t>(start + hunkBytes, logical.size());
+  Bytes hunk(logical.begin() + static_cast<std::ptrdiff_t>(start), logical.begin() + static_cast<std::ptrdiff_t>(end));
+  hunk.resize(hunkBytes, 0);
+  return hunk;
+}
+
+std::uint32_t HunkCrc(const Bytes& hunk, bool v5) { return v5 ? Crc16(hunk.data(), hunk.size()) : Crc32(hunk); }
+
+// The entry of `hunk`; `earlier` is the first hunk that holds the same bytes.
+ChdHunk HunkOf(const Bytes& hunk, ChdLayout layout, std::optional<std::size_t> earlier) {
+  const bool v5 = layout == ChdLayout::V5Cdzs || layout == ChdLayout::V5Zstd || layout == ChdLayout::V5Cdzl;
+  ChdHunk entry;
+  entry.crc = HunkCrc(hunk, v5);
+  const auto value = RepeatedValue(hunk);
+  if (!v5 && value) {
+    entry.kind = ChdHunk::Kind::Mini;
+    entry.ref = *value;
+    return entry;
+  }
+  if (earlier) {
+    entry.kind = ChdHunk::Kind::Self;
+    entry.ref = *earlier;
+    return entry;
+  }
+  Bytes compressed = CompressedHunk(hunk, layout);
+  if (compressed.size() < hunk.size()) {
+    entry.kind = ChdHunk::Kind::Codec;
+    entry.data = std::move(compressed);
+  } else {
+    entry.data = hunk;
+  }
+  return entry;
+}
+
+void SetHeaderOf(ChdFileModel& image, ChdLayout layout) {
+  switch (layout) {
+    case ChdLayout::V5Cdzs: image.codecs = {ChdFourCc("cdzs")}; break;
+    case ChdLayout::V5Zstd: image.codecs = {ChdFourCc("zstd")}; break;
+    case ChdLayout::V5Cdzl: image.codecs = {ChdFourCc("cdzl")}; break;
+    case ChdLayout::V4Zlib: image.version = 4, image.headerLength = 108; break;
+    case ChdLayout::V3Zlib: image.version = 3, image.headerLength = 120; break;
+  }
+}
+
+// Bits, most significant first, as the v5 map stores them.
+class BitWriter {
+ public:
+  void Put(std::uint64_t value, int width) {
+    for (int bit = width - 1; bit >= 0; --bit) {
+      if (used_ % 8 == 0) bytes_.push_back(0);
+      if (value >> bit & 1) bytes_.back() |= static_cast<std::uint8_t>(0x80 >> (used_ % 8));
+      ++used_;
+    }
+  }
+  const Bytes& bytes() const { return bytes_; }
+
+ private:
+  Bytes bytes_;
+  std::size_t used_ = 0;
+};
+
+int BitsFor(std::uint64_t value) {
+  int bits = 0;
+  while (value >> bits) ++bits;
+  return bits;
+}
+
+std::uint64_t HunkLength(const ChdHunk& hunk) { return hunk.length.value_or(hunk.data.size()); }
+
+bool HoldsData(const ChdHunk& hunk) {
+  return hunk.kind == ChdHunk::Kind::Codec || hunk.kind == ChdHunk::Kind::Stored;
+}
+
+// The hunk data back to back, and where each hunk's bytes begin.
+Bytes HunkData(const ChdFileModel& image, std::uint64_t start, std::vector<std::uint64_t>& offsets) {
+  Bytes data;
+  for (const ChdHunk& hunk : image.hunks) {
+    offsets.push_back(start + data.size());
+    if (HoldsData(hunk)) data.insert(data.end(), hunk.data.begin(), hunk.data.end());
+  }
+  return data;
+}
+
+Bytes MetadataBytes(const ChdFileModel& image, std::uint64_t start) {
+  std::vector<std::uint64_t> offsets;
+  std::uint64_t at = start;
+  for (const ChdMetadata& entry : image.metadata) {
+    offsets.push_back(at);
+    at += 16 + entry.data.size();
+  }
+  Bytes bytes;
+  for (std::size_t i = 0; i < image.metadata.size(); ++i) {
+    const ChdMetadata& entry = image.metadata[i];
+    std::uint64_t next = i + 1 < offsets.size() ? offsets[i + 1] : 0;
+    if (entry.nextEntry) next = offsets.at(*entry.nextEntry);
+    if (entry.nextOffset) next = *entry.nextOffset;
+    AppendBigEndian(bytes, entry.tag, 4);
+    bytes.push_back(entry.flags);
+    AppendBigEndian(bytes, entry.length.value_or(static_cast<std::uint32_t>(entry.data.size())), 3);
+    AppendBigEndian(bytes, next, 8);
+    bytes.insert(bytes.end(), entry.data.begin(), entry.data.end());
+  }
+  return bytes;
+}
+
+std::uint64_t FirstMetadataOffset(const ChdFileModel& image, std::uint64_t start) {
+  if (image.metadataOffset) return *image.metadataOffset;
+  return image.metadata.empty() ? 0 : start;
+}
+
+std::uint8_t V5Type(const ChdHunk& hunk) {
+  if (hunk.type) return *hunk.type;
+  switch (hunk.kind) {
+    case ChdHunk::Kind::Codec: return static_cast<std::uint8_t>(hunk.slot);
+    case ChdHunk::Kind::Stored: return 4;
+    case ChdHunk::Kind::Self: return 5;
+    case ChdHunk::Kind::Parent: return 6;
+    case ChdHunk::Kind::Mini: break;
+  }
+  throw std::invalid_argument("no mini hunks in CHD v5");
+}
+
+// The map header and bit stream: every code length 4 (so a type's code is
+// the type itself), one type a hunk with no runs, then each hunk's fields.
+Bytes V5Map(const ChdFileModel& image, std::uint64_t firstHunk) {
+  int lengthBits = 0, selfBits = 0, parentBits = 0;
+  for (const ChdHunk& hunk : image.hunks) {
+    if (hunk.kind == ChdHunk::Kind::Codec) lengthBits = std::max(lengthBits, BitsFor(HunkLength(hunk)));
+    if (hunk.kind == ChdHunk::Kind::Self) selfBits = std::max(selfBits, BitsFor(hunk.ref));
+    if (hunk.kind == ChdHunk::Kind::Parent) parentBits = std::max(parentBits, BitsFor(hunk.ref));
+  }
+  BitWriter bits;
+  std::array<std::uint8_t, 16> lengths;
+  lengths.fill(4);
+  for (std::uint8_t length : image.typeCodeLengths.value_or(lengths)) {
+    bits.Put(length, 4);
+    if (length == 1) bits.Put(1, 4);  // a plain 1 is the escape to a run
+  }
+  for (const ChdHunk& hunk : image.hunks) bits.Put(V5Type(hunk), 4);
+  // The fields, and the map as a reader expands it, which the CRC covers.
+  Bytes expanded;
+  std::uint64_t at = firstHunk;
+  for (const ChdHunk& hunk : image.hunks) {
+    const std::uint8_t type = V5Type(hunk);
+    std::uint64_t length = 0, offset = hunk.ref;
+    std::uint16_t crc = 0;
+    if (hunk.kind == ChdHunk::Kind::Codec || hunk.kind == ChdHunk::Kind::Stored) {
+      length = hunk.kind == ChdHunk::Kind::Stored ? image.hunkBytes : HunkLength(hunk);
+      offset = at;
+      at += length;
+      crc = static_cast<std::uint16_t>(hunk.crc);
+      if (hunk.kind == ChdHunk::Kind::Codec) bits.Put(length, lengthBits);
+      bits.Put(crc, 16);
+    }
+    if (hunk.kind == ChdHunk::Kind::Self) bits.Put(hunk.ref, selfBits);
+    if (hunk.kind == ChdHunk::Kind::Parent) bits.Put(hunk.ref, parentBits);
+    expanded.push_back(type);
+    AppendBigEndian(expanded, length, 3);
+    AppendBigEndian(expanded, offset, 6);
+    AppendBigEndian(expanded, crc, 2);
+  }
+  Bytes map;
+  AppendBigEndian(map, bits.bytes().size(), 4);
+  AppendBigEndian(map, firstHunk, 6);
+  AppendBigEndian(map, image.mapCrc.value_or(Crc16(expanded.data(), expanded.size())), 2);
+  map.insert(map.end(), {static_cast<std::uint8_t>(lengthBits), static_cast<std::uint8_t>(selfBits),
+                         static_cast<std::uint8_t>(parentBits), 0});
+  map.insert(map.end(), bits.bytes().begin(), bits.bytes().end());
+  return map;
+}
+
+void AppendDigest(Bytes& bytes, const Sha1& digest) { bytes.insert(bytes.end(), digest.begin(), digest.end()); }
+
+void AppendTag(Bytes& bytes) {
+  const char* tag = "MComprHD";
+  bytes.insert(bytes.end(), tag, tag + 8);
+}
+
+// Header, metadata, hunks, and the map last, as chdman lays them out.
+Bytes V5Bytes(const ChdFileModel& image) {
+  const Bytes metadata = MetadataBytes(image, V5HeaderBytes);
+  std::vector<std::uint64_t> offsets;
+  const Bytes data = HunkData(image, V5HeaderBytes + metadata.size(), offsets);
+  const auto first = std::find_if(image.hunks.begin(), image.hunks.end(), HoldsData);
+  const std::uint64_t firstHunk = image.firstHunkOffset.value_or(
+      first == image.hunks.end() ? 0 : offsets[static_cast<std::size_t>(first - image.hunks.begin())]);
+  const std::uint64_t mapAt = V5HeaderBytes + metadata.size() + data.size();
+  Bytes file;
+  AppendTag(file);
+  AppendBigEndian(file, image.headerLength, 4);
+  AppendBigEndian(file, static_cast<std::uint32_t>(image.version), 4);
+  for (std::uint32_t codec : image.codecs) AppendBigEndian(file, codec, 4);
+  AppendBigEndian(file, image.logicalBytes, 8);
+  AppendBigEndian(file, image.mapOffset.value_or(mapAt), 8);
+  AppendBigEndian(file, FirstMetadataOffset(image, V5HeaderBytes), 8);
+  AppendBigEndian(file, image.hunkBytes, 4);
+  AppendBigEndian(file, image.unitBytes, 4);
+  AppendDigest(file, image.rawSha1);
+  AppendDigest(file, image.overallSha1);
+  AppendDigest(file, image.parentSha1);
+  return Concat({file, metadata, data, V5Map(image, firstHunk)});
+}
+
+std::uint8_t V34Type(ChdHunk::Kind kind) {
+  switch (kind) {
+    case ChdHunk::Kind::Codec: return 1;
+    case ChdHunk::Kind::Stored: return 2;
+    case ChdHunk::Kind::Mini: return 3;
+    case ChdHunk::Kind::Self: return 4;
+    case ChdHunk::Kind::Parent: return 5;
+  }
+  return 0;
+}
+
+Bytes V34Map(const ChdFileModel& image, const std::vector<std::uint64_t>& offsets) {
+  Bytes map;
+  for (std::size_t h = 0; h < image.hunks.size(); ++h) {
+    const ChdHunk& hunk = image.hunks[h];
+    const std::uint64_t length = HoldsData(hunk) ? HunkLength(hunk) : 0;
+    AppendBigEndian(map, hunk.offset.value_or(HoldsData(hunk) ? offsets[h] : hunk.ref), 8);
+    AppendBigEndian(map, hunk.crc, 4);
+    AppendBigEndian(map, length & 0xFFFF, 2);
+    map.push_back(static_cast<std::uint8_t>(length >> 16));
+    map.push_back(static_cast<std::uint8_t>(hunk.type.value_or(V34Type(hunk.kind)) | (hunk.crcChecked ? 0 : 0x10)));
+  }
+  if (image.endOfListCookie) {
+    const char cookie[16] = "EndOfListCookie";
+    map.insert(map.end(), cookie, cookie + 16);
+  }
+  return map;
+}
+
+// Header, map, metadata, hunks.
+Bytes V34Bytes(const ChdFileModel& image) {
+  const std::size_t headerBytes = image.version == 3 ? 120 : 108;
+  const std::size_t mapBytes = image.hunks.size() * 16 + (image.endOfListCookie ? 16 : 0);
+  const Bytes metadata = MetadataBytes(image, headerBytes + mapBytes);
+  std::vector<std::uint64_t> offsets;
+  const Bytes data = HunkData(image, headerBytes + mapBytes + metadata.size(), offsets);
+  Bytes file;
+  AppendTag(file);
+  AppendBigEndian(file, image.headerLength, 4);
+  AppendBigEndian(file, static_cast<std::uint32_t>(image.version), 4);
+  AppendBigEndian(file, image.flags, 4);
+  AppendBigEndian(file, image.compression, 4);
+  AppendBigEndian(file, image.totalHunks, 4);
+  AppendBigEndian(file, image.logicalBytes, 8);
+  AppendBigEndian(file, FirstMetadataOffset(image, headerBytes + mapBytes), 8);
+  if (image.version == 3) {
+    file.resize(file.size() + 32, 0);  // the MD5s of the data and of the parent, not recorded here
+    AppendBigEndian(file, image.hunkBytes, 4);
+    AppendDigest(file, image.rawSha1);
+    AppendDigest(file, image.parentSha1);
+  } else {
+    AppendBigEndian(file, image.hunkBytes, 4);
+    AppendDigest(file, image.overallSha1);
+    AppendDigest(file, image.parentSha1);
+    AppendDigest(file, image.rawSha1);
+  }
+  return Concat({file, V34Map(image, offsets), metadata, data});
+}
+
+}  // namespace
+
+std::uint32_t ChdFourCc(const char (&tag)[5]) {
+  return std::uint32_t{static_cast<std::uint8_t>(tag[0])} << 24 | std::uint32_t{static_cast<std::uint8_t>(tag[1])} << 16 |
+         std::uint32_t{static_cast<std::uint8_t>(tag[2])} << 8 | static_cast<std::uint8_t>(tag[3]);
+}
+
+std::vector<ChdDiscTrack> ChdTracksOfSheet(const std::string& sheet, std::uint64_t binBytes) {
+  std::vector<ChdDiscTrack> tracks;
+  std::vector<std::int64_t> starts;  // each track's first sector in the BIN
+  std::istringstream lines(sheet);
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::istringstream words(line);
+    std::string keyword, first, second;
+    words >> keyword >> first >> second;
+    if (keyword == "TRACK") {
+      tracks.push_back({TypeOfSheetMode(second), 0, 0, false, 0});
+      starts.push_back(-1);
+    } else if (keyword == "INDEX" && !tracks.empty() && (first == "00" || first == "01")) {
+      const std::int64_t at = FramesOfTime(second);
+      if (starts.back() < 0) starts.back() = at;
+      if (first == "01" && at > starts.back()) tracks.back().pregap = at - starts.back(), tracks.back().pregapHeld = true;
+    } else if (keyword == "PREGAP" && !tracks.empty()) {
+      tracks.back().pregap = FramesOfTime(first);
+    } else if (keyword == "POSTGAP" && !tracks.empty()) {
+      tracks.back().postgap = FramesOfTime(first);
+    }
+  }
+  std::uint64_t bytesBefore = 0;
+  for (std::size_t t = 0; t < tracks.size(); ++t) {
+    const std::uint32_t size = DataSizeOf(tracks[t].type);
+    tracks[t].frames = t + 1 < tracks.size() ? starts[t + 1] - starts[t]
+                                             : static_cast<std::int64_t>((binBytes - bytesBefore) / size);
+    bytesBefore += static_cast<std::uint64_t>(tracks[t].frames) * size;
+  }
+  return tracks;
+}
+
+Bytes ChdTrackText(int number, const ChdDiscTrack& track, bool older) {
+  std::string text = "TRACK:" + std::to_string(number) + " TYPE:" + track.type +
+                     " SUBTYPE:NONE FRAMES:" + std::to_string(track.frames);
+  if (!older)
+    text += " PREGAP:" + std::to_string(track.pregap) +
+            " PGTYPE:" + (track.pregapHeld && track.pregap > 0 ? "V" + track.type : std::string("MODE1")) +
+            " PGSUB:NONE POSTGAP:" + std::to_string(track.postgap);
+  Bytes bytes(text.begin(), text.end());
+  bytes.push_back(0);
+  return bytes;
+}
+
+Bytes ChdLogicalData(const Bytes& bin, const std::vector<ChdDiscTrack>& tracks) {
+  Bytes data;
+  std::size_t at = 0;
+  for (const ChdDiscTrack& track : tracks) {
+    const std::uint32_t size = DataSizeOf(track.type);
+    for (std::int64_t f = 0; f < track.frames; ++f, at += size) {
+      if (at + size > bin.size()) throw std::invalid_argument("the tracks need more than the BIN holds");
+      const std::size_t frame = data.size();
+      data.insert(data.end(), bin.begin() + static_cast<std::ptrdiff_t>(at),
+                  bin.begin() + static_cast<std::ptrdiff_t>(at + size));
+      data.resize(frame + FrameBytes, 0);
+      if (track.type == "AUDIO")  // big-endian samples in a CHD
+        for (std::size_t i = frame; i + 1 < frame + size; i += 2) std::swap(data[i], data[i + 1]);
+    }
+    data.resize(data.size() + static_cast<std::size_t>(PaddedFrames(track.frames) - track.frames) * FrameBytes, 0);
+  }
+  return data;
+}
+
+ChdFileModel ChdOf(const Bytes& bin, const std::vector<ChdDiscTrack>& tracks, ChdLayout layout, int hunkFrames) {
+  ChdFileModel image;
+  SetHeaderOf(image, layout);
+  const Bytes logical = ChdLogicalData(bin, tracks);
+  image.logicalBytes = logical.size();
+  image.hunkBytes = static_cast<std::uint32_t>(hunkFrames) * FrameBytes;
+  for (std::size_t t = 0; t < tracks.size(); ++t) {
+    ChdMetadata& entry = image.metadata.emplace_back();
+    entry.tag = ChdFourCc("CHT2");
+    entry.data = ChdTrackText(static_cast<int>(t + 1), tracks[t]);
+  }
+  std::unordered_map<std::string, std::size_t> seen;  // hunk bytes -> the first hunk holding them
+  for (std::size_t index = 0; index * image.hunkBytes < logical.size(); ++index) {
+    const Bytes hunk = HunkAt(logical, index, image.hunkBytes);
+    const auto [earlier, isNew] = seen.emplace(std::string(hunk.begin(), hunk.end()), image.hunks.size());
+    image.hunks.push_back(HunkOf(hunk, layout, isNew ? std::nullopt : std::optional(earlier->second)));
+  }
+  image.totalHunks = static_cast<std::uint32_t>(image.hunks.size());
+  image.rawSha1 = Sha1Of(logical);
+  image.overallSha1 = image.version == 3 ? image.rawSha1 : ChdOverallSha1(image);
+  return image;
+}
+
+Sha1 ChdOverallSha1(const ChdFileModel& image) {
+  std::vector<Bytes> records;
+  for (const ChdMetadata& entry : image.metadata) {
+    if (!(entry.flags & 0x01)) continue;
+    Bytes record;
+    AppendBigEndian(record, entry.tag, 4);
+    AppendDigest(record, Sha1Of(entry.data));
+    records.push_back(record);
+  }
+  std::sort(records.begin(), records.end());
+  Bytes all(image.rawSha1.begin(), image.rawSha1.end());
+  for (const Bytes& record : records) all.insert(all.end(), record.begin(), record.end());
+  return Sha1Of(all);
+}
+
+void StoreChdHunks(ChdFileModel& image, const Bytes& logical, std::size_t step) {
+  for (std::size_t index = 0; index < image.hunks.size(); index += step) {
+    ChdHunk& entry = image.hunks[index];
+    entry.kind = ChdHunk::Kind::Stored;
+    entry.data = HunkAt(logical, index, image.hunkBytes);
+    entry.crc = HunkCrc(entry.data, image.version != 3 && image.version != 4);
+  }
+}
+
+Bytes ChdBytes(const ChdFileModel& image) {
+  return image.version == 3 || image.version == 4 ? V34Bytes(image) : V5Bytes(image);
+}

@@ -1,0 +1,111 @@
+// CHD images that the tests write themselves from the sectors of a disc:
+// version 5 with the cdzs, zstd or cdzl codec and a Huffman-coded map, and
+// versions 3 and 4 with zlib hunks. An image is built as a ChdFileModel, every
+// field of which a test may change to make a damaged one, and then laid out
+// as bytes by ChdBytes, which computes what was not set by hand.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/support/fixtures.h"
+#include "tests/support/sha1.h"
+
+// A track of the disc in a BIN, as CHD track metadata records it.
+struct ChdDiscTrack {
+  std::string type = "MODE2_RAW";  // MODE1, MODE1_RAW, MODE2, MODE2_RAW, AUDIO ...
+  std::int64_t frames = 0;         // its sectors in the BIN, a held pregap included
+  std::int64_t pregap = 0;
+  bool pregapHeld = true;  // the pregap is the first `pregap` of `frames` (INDEX 00), else a PREGAP line
+  std::int64_t postgap = 0;
+};
+
+// The tracks of a sheet of one BINARY file with `binBytes` bytes, as chdman
+// createcd reads them: TRACK lines, INDEX 00/01, PREGAP and POSTGAP.
+std::vector<ChdDiscTrack> ChdTracksOfSheet(const std::string& sheet, std::uint64_t binBytes);
+
+// The CHT2 (or, `older`, CHTR) text of track `number`, its NUL included.
+Bytes ChdTrackText(int number, const ChdDiscTrack& track, bool older = false);
+
+enum class ChdLayout {
+  V5Cdzs,  // CD Zstandard: sector data and subcode each a zstd frame
+  V5Zstd,  // plain Zstandard of whole hunks
+  V5Cdzl,  // CD Deflate, as chdman writes it (so that chdman 0.251 reads the layout)
+  V4Zlib,
+  V3Zlib,
+};
+
+// The four ASCII bytes of a codec or metadata tag as one big-endian number.
+std::uint32_t ChdFourCc(const char (&tag)[5]);
+
+struct ChdHunk {
+  enum class Kind : std::uint8_t {
+    Codec,   // `data` in the codec of `slot` (v5) or zlib (v3/v4)
+    Stored,  // `data` is the hunk as it is
+    Self,    // a copy of hunk `ref` of this file
+    Parent,  // the parent's data at unit (v5) or hunk (v3/v4) `ref`
+    Mini,    // v3/v4: the 8-byte value `ref` repeated
+  };
+  Kind kind = Kind::Stored;
+  int slot = 0;
+  Bytes data;              // the bytes in the file
+  std::uint32_t crc = 0;   // of the decoded hunk: CRC-16 (v5), CRC-32 (v3/v4)
+  std::uint64_t ref = 0;
+  std::optional<std::uint64_t> length;  // the length the map gives, instead of data's
+  std::optional<std::uint64_t> offset;  // v3/v4: the offset the map gives, instead of data's
+  std::optional<std::uint8_t> type;     // the map's type code, instead of the kind's
+  bool crcChecked = true;               // v3/v4: false sets the "no CRC" flag
+};
+
+struct ChdMetadata {
+  std::uint32_t tag = 0;
+  std::uint8_t flags = 0x01;  // in the overall SHA-1
+  Bytes data;
+  std::optional<std::size_t> nextEntry;     // points at this entry instead of the following one
+  std::optional<std::uint64_t> nextOffset;  // written as it is
+  std::optional<std::uint32_t> length;      // instead of data's
+};
+
+struct ChdFileModel {
+  int version = 5;
+  std::uint32_t headerLength = 124;
+  std::array<std::uint32_t, 4> codecs{};  // v5
+  std::uint32_t compression = 1;          // v3/v4: 1 zlib
+  std::uint32_t flags = 0;                // v3/v4: 1 has a parent
+  std::uint32_t totalHunks = 0;           // v3/v4
+  std::uint64_t logicalBytes = 0;
+  std::uint32_t hunkBytes = 0;
+  std::uint32_t unitBytes = 2448;  // v5
+  Sha1 rawSha1{}, overallSha1{}, parentSha1{};
+  std::vector<ChdMetadata> metadata;
+  std::vector<ChdHunk> hunks;
+  // Instead of where ChdBytes puts them:
+  std::optional<std::uint64_t> mapOffset, metadataOffset;  // v5 map; the first metadata entry
+  std::optional<std::uint64_t> firstHunkOffset;            // v5 map header
+  std::optional<std::uint16_t> mapCrc;                     // v5
+  std::optional<std::array<std::uint8_t, 16>> typeCodeLengths;  // v5 map; each code 4 bits long
+  bool endOfListCookie = true;                                  // v3/v4
+};
+
+// The image of the disc in `bin` (its 2352-byte sectors, audio little-endian)
+// in `layout`, `hunkFrames` frames a hunk. Hunks that equal an earlier one are
+// self references, hunks of one repeated 8-byte value in v3/v4 mini hunks,
+// hunks that do not shrink are stored; in the CD codecs the sectors with a
+// sound sync and ECC are flagged for rebuilding. Every CRC and SHA-1 is right.
+ChdFileModel ChdOf(const Bytes& bin, const std::vector<ChdDiscTrack>& tracks, ChdLayout layout, int hunkFrames = 8);
+
+// The logical data of the disc: 2448-byte frames, tracks padded to 4 frames.
+Bytes ChdLogicalData(const Bytes& bin, const std::vector<ChdDiscTrack>& tracks);
+
+// The overall SHA-1 of the image's raw SHA-1 and checksummed metadata.
+Sha1 ChdOverallSha1(const ChdFileModel& image);
+
+// Hunks 0, `step`, 2 × `step` ... of the image of `logical` (ChdLogicalData)
+// stored as they are.
+void StoreChdHunks(ChdFileModel& image, const Bytes& logical, std::size_t step);
+
+// The file.
+Bytes ChdBytes(const ChdFileModel& image);

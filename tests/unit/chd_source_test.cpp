@@ -1,0 +1,68 @@
+// A CHD read as the BIN of its CUE sheet, in-process: reads of any size at
+// any offset give the same bytes as one read of the whole BIN (sectors
+// split between reads, audio samples split between bytes), and a read
+// ends at the end of the BIN.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "disc/chd_source.h"
+
+namespace {
+
+const std::string Samples = std::string(SORVELA_SHARED_SAMPLES) + "/chd/";
+
+std::unique_ptr<ChdSource> Open(const char* sample) {
+  return std::make_unique<ChdSource>(std::make_unique<ChdFile>(Samples + sample), sample, false);
+}
+
+std::vector<std::uint8_t> Whole(ChdSource& source) {
+  std::vector<std::uint8_t> bin(source.Size());
+  EXPECT_EQ(source.ReadAt(bin.data(), bin.size(), 0), bin.size());
+  return bin;
+}
+
+class ChdSourceSample : public testing::TestWithParam<const char*> {};
+
+TEST_P(ChdSourceSample, ReadsInPiecesGiveTheWholeBin) {
+  const std::unique_ptr<ChdSource> source = Open(GetParam());
+  const std::vector<std::uint8_t> bin = Whole(*source);
+  for (const std::size_t piece : {1, 3, 2351, 2353, 19585}) {
+    // Forwards, and from the end backwards, as a search that steps back reads.
+    for (const bool backwards : {false, true}) {
+      std::vector<std::uint8_t> read(bin.size());
+      const std::uint64_t pieces = (bin.size() + piece - 1) / piece;
+      for (std::uint64_t p = 0; p < pieces; ++p) {
+        const std::uint64_t at = (backwards ? pieces - 1 - p : p) * piece;
+        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(piece, bin.size() - at));
+        ASSERT_EQ(source->ReadAt(read.data() + at, want, at), want) << piece << " at " << at;
+      }
+      EXPECT_TRUE(read == bin) << "pieces of " << piece << (backwards ? ", backwards" : "");
+    }
+  }
+}
+
+TEST_P(ChdSourceSample, AReadEndsAtTheEndOfTheBin) {
+  const std::unique_ptr<ChdSource> source = Open(GetParam());
+  const std::vector<std::uint8_t> bin = Whole(*source);
+  const std::uint64_t size = source->Size();
+  ASSERT_EQ(size, source->TrackStarts().back());
+  std::vector<std::uint8_t> tail(100, 0xEE);
+  ASSERT_EQ(source->ReadAt(tail.data(), tail.size(), size - 10), 10u);
+  EXPECT_TRUE(std::equal(tail.begin(), tail.begin() + 10, bin.end() - 10));
+  EXPECT_EQ(tail[10], 0xEE) << "nothing is written past the BIN's bytes";
+  EXPECT_EQ(source->ReadAt(tail.data(), tail.size(), size), 0u);
+  EXPECT_EQ(source->ReadAt(tail.data(), tail.size(), size + 5000), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Samples, ChdSourceSample, testing::Values("vcd11_default.chd", "av_cdfl.chd"));
+
+// The BIN of the samples: each track's sectors after the one before, 2352
+// bytes a sector (the frames of the CHD pad each track to a multiple of 4).
+TEST(ChdSource, TracksFollowEachOtherInTheBin) {
+  const std::unique_ptr<ChdSource> source = Open("av_cdfl.chd");
+  EXPECT_EQ(source->TrackStarts(), (std::vector<std::uint64_t>{0, 300 * 2352, 900 * 2352, 1203 * 2352}));
+}
+
+}  // namespace

@@ -1,0 +1,145 @@
+// The pipeline that decodes a compressed image's hunks on worker threads:
+// every hunk comes out with its own bytes whatever the order of the reads
+// and the number of workers, no hunk past the read-ahead limit is decoded,
+// a hunk that fails says so, the hunks in flight stay within the memory
+// limit; and the reads go back to the input file when a run ends.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <set>
+
+#include "app/program.h"
+#include "base/run_settings.h"
+#include "engine/hunk_pipeline.h"
+#include "engine/sector_source.h"
+
+namespace {
+
+constexpr std::uint32_t HunkBytes = 64;
+
+// What a hunk decodes to: its number in every byte, plus the byte's place.
+std::uint8_t ByteOf(std::uint64_t hunk, std::size_t at) { return static_cast<std::uint8_t>(hunk * 7 + at); }
+
+// A decoder that records the hunks it was asked for; hunk `failing` fails.
+struct Recorder {
+  std::mutex mutex;
+  std::multiset<std::uint64_t> decoded;
+  std::uint64_t failing = UINT64_MAX;
+
+  HunkPipeline::Decoder Decoder() {
+    return [this](std::uint64_t index, std::span<std::uint8_t> out) -> std::string {
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        decoded.insert(index);
+      }
+      for (std::size_t i = 0; i < out.size(); ++i) out[i] = ByteOf(index, i);
+      return index == failing ? "hunk " + std::to_string(index) + " fails its CRC" : "";
+    };
+  }
+  std::uint64_t Highest() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return decoded.empty() ? 0 : *decoded.rbegin();
+  }
+};
+
+void ExpectHunk(HunkPipeline& pipeline, std::uint64_t index) {
+  const HunkPipeline::Hunk hunk = pipeline.Take(index);
+  ASSERT_EQ(hunk.problem, "") << index;
+  for (std::size_t i = 0; i < HunkBytes; ++i) ASSERT_EQ(hunk.data[i], ByteOf(index, i)) << index << " byte " << i;
+}
+
+class HunkPipelineWorkers : public testing::TestWithParam<int> {};
+
+TEST_P(HunkPipelineWorkers, EveryHunkComesOutWithItsOwnBytes) {
+  Recorder recorder;
+  HunkPipeline pipeline(500, HunkBytes, recorder.Decoder(), GetParam());
+  for (std::uint64_t h = 0; h < 500; ++h) ExpectHunk(pipeline, h);
+}
+
+// Steps back (a search that found its stream), skips ahead, steps back far.
+TEST_P(HunkPipelineWorkers, ReadsThatJumpGetTheRightHunks) {
+  Recorder recorder;
+  HunkPipeline pipeline(1000, HunkBytes, recorder.Decoder(), GetParam());
+  for (const std::uint64_t h : {0, 1, 2, 40, 41, 39, 38, 200, 201, 5, 999, 998, 0, 500})
+    ExpectHunk(pipeline, h);
+}
+
+INSTANTIATE_TEST_SUITE_P(Workers, HunkPipelineWorkers, testing::Values(1, 2, 8));
+
+TEST(HunkPipeline, DecodesNothingAheadPastTheLimit) {
+  Recorder recorder;
+  HunkPipeline pipeline(1000, HunkBytes, recorder.Decoder(), 4);
+  pipeline.DecodeAheadThrough(20);
+  for (std::uint64_t h = 10; h <= 20; ++h) ExpectHunk(pipeline, h);
+  EXPECT_EQ(recorder.Highest(), 20u);
+  // A hunk asked for past the limit is still decoded, and none after it.
+  ExpectHunk(pipeline, 30);
+  EXPECT_EQ(recorder.Highest(), 30u);
+}
+
+TEST(HunkPipeline, DecodesAheadOfTheReads) {
+  Recorder recorder;
+  HunkPipeline pipeline(1000, HunkBytes, recorder.Decoder(), 4);
+  ExpectHunk(pipeline, 0);
+  // The workers go on while the reader waits for nothing.
+  for (int tries = 0; tries < 1000 && recorder.Highest() < 4; ++tries) std::this_thread::yield();
+  ExpectHunk(pipeline, 1);
+  EXPECT_GE(recorder.Highest() + 1, 2u);
+}
+
+TEST(HunkPipeline, AFailedHunkSaysWhatWentWrong) {
+  Recorder recorder;
+  recorder.failing = 7;
+  HunkPipeline pipeline(20, HunkBytes, recorder.Decoder(), 3);
+  for (std::uint64_t h = 0; h < 7; ++h) ExpectHunk(pipeline, h);
+  EXPECT_EQ(pipeline.Take(7).problem, "hunk 7 fails its CRC");
+  ExpectHunk(pipeline, 8);
+}
+
+TEST(HunkPipeline, HunksInFlightStayUnderTheMemoryLimit) {
+  Recorder recorder;
+  constexpr std::uint32_t Large = 1 << 20;
+  std::atomic<int> inFlight = 0, most = 0;
+  HunkPipeline pipeline(
+      400, Large,
+      [&](std::uint64_t index, std::span<std::uint8_t> out) -> std::string {
+        most = std::max(most.load(), ++inFlight);
+        out[0] = static_cast<std::uint8_t>(index);
+        --inFlight;
+        return "";
+      },
+      64);
+  for (std::uint64_t h = 0; h < 400; ++h) ASSERT_EQ(pipeline.Take(h).data[0], static_cast<std::uint8_t>(h));
+  EXPECT_LE(static_cast<std::uint64_t>(most.load()) * Large, HunkPipeline::MemoryLimit);
+}
+
+// Large hunks take fewer workers, whose decoders hold several hunks each;
+// small hunks as many as asked; never more workers than hunks.
+TEST(HunkPipeline, WorkersAsTheMemoryAllows) {
+  EXPECT_EQ(HunkPipeline::WorkersFor(15, 40000, 19584), 15);
+  EXPECT_EQ(HunkPipeline::WorkersFor(64, 100, 1047744), 8);
+  EXPECT_EQ(HunkPipeline::WorkersFor(4, 100, 1047744), 4);
+  EXPECT_EQ(HunkPipeline::WorkersFor(15, 3, 19584), 3);
+  EXPECT_EQ(HunkPipeline::WorkersFor(0, 10, 19584), 1);
+}
+
+// A source that makes bytes of its own.
+class Made final : public SectorSource {
+ public:
+  std::size_t ReadAt(void*, std::size_t, std::uint64_t) override { return 0; }
+  std::uint64_t Size() override { return 0; }
+  void ReadAheadTo(std::uint64_t) override {}
+  const ByteStream* File() const override { return nullptr; }
+};
+
+TEST(SectorSource, TheReadsGoBackToTheInputFileWhenARunEnds) {
+  Made made;
+  EXPECT_EQ(InputSource().File(), &InputStream);
+  UseInputSource(&made);
+  EXPECT_EQ(InputSource().File(), nullptr);
+  ResetRunState();
+  EXPECT_EQ(InputSource().File(), &InputStream);
+}
+
+}  // namespace
