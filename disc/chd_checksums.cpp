@@ -5,7 +5,10 @@
 
 namespace {
 
-using Crc16Table = std::array<std::uint16_t, 256>;
+// Crc16Steps[k][byte]: what `byte` adds to the CRC when k more bytes follow
+// it, so that eight bytes take eight independent look-ups instead of a chain
+// of eight that each wait for the one before.
+using Crc16Table = std::array<std::array<std::uint16_t, 256>, 8>;
 
 constexpr Crc16Table MakeCrc16Table() {
   Crc16Table table{};
@@ -13,20 +16,39 @@ constexpr Crc16Table MakeCrc16Table() {
     std::uint16_t crc = static_cast<std::uint16_t>(byte << 8);
     for (int bit = 0; bit < 8; ++bit)
       crc = static_cast<std::uint16_t>(crc & 0x8000 ? (crc << 1) ^ 0x1021 : crc << 1);
-    table[byte] = crc;
+    table[0][byte] = crc;
   }
+  for (std::size_t k = 1; k < table.size(); ++k)
+    for (unsigned byte = 0; byte < 256; ++byte) {
+      const std::uint16_t before = table[k - 1][byte];
+      table[k][byte] = static_cast<std::uint16_t>(before << 8 ^ table[0][before >> 8]);
+    }
   return table;
 }
 
 constexpr Crc16Table Crc16Steps = MakeCrc16Table();
+
+std::uint16_t Crc16OfByte(std::uint16_t crc, std::uint8_t byte) {
+  return static_cast<std::uint16_t>(crc << 8 ^ Crc16Steps[0][(crc >> 8 ^ byte) & 0xFF]);
+}
+
+std::uint32_t LoadBigEndian32(const std::uint8_t* at) {
+  return std::uint32_t{at[0]} << 24 | std::uint32_t{at[1]} << 16 | std::uint32_t{at[2]} << 8 | at[3];
+}
 
 std::uint32_t RotateLeft(std::uint32_t value, int bits) { return value << bits | value >> (32 - bits); }
 
 }  // namespace
 
 std::uint16_t ChdCrc16(std::span<const std::uint8_t> bytes, std::uint16_t crc) {
-  for (const std::uint8_t byte : bytes)
-    crc = static_cast<std::uint16_t>(crc << 8 ^ Crc16Steps[(crc >> 8 ^ byte) & 0xFF]);
+  std::size_t at = 0;
+  for (; bytes.size() - at >= 8; at += 8) {
+    const std::uint8_t* b = bytes.data() + at;
+    crc = static_cast<std::uint16_t>(
+        Crc16Steps[7][(crc >> 8 ^ b[0]) & 0xFF] ^ Crc16Steps[6][(crc ^ b[1]) & 0xFF] ^ Crc16Steps[5][b[2]] ^
+        Crc16Steps[4][b[3]] ^ Crc16Steps[3][b[4]] ^ Crc16Steps[2][b[5]] ^ Crc16Steps[1][b[6]] ^ Crc16Steps[0][b[7]]);
+  }
+  for (; at < bytes.size(); ++at) crc = Crc16OfByte(crc, bytes[at]);
   return crc;
 }
 
@@ -60,35 +82,38 @@ Sha1Digest Sha1::Finish() {
   return digest;
 }
 
+// The 80 rounds go five at a time, the five state words taking turns in each
+// role, so that no round moves the state about; the message schedule is kept
+// in 16 words that each round past the 16th makes anew in place.
 void Sha1::Compress(const std::uint8_t* block) {
-  std::array<std::uint32_t, 80> w{};
-  for (int i = 0; i < 16; ++i)
-    w[i] = std::uint32_t{block[4 * i]} << 24 | std::uint32_t{block[4 * i + 1]} << 16 |
-           std::uint32_t{block[4 * i + 2]} << 8 | block[4 * i + 3];
-  for (int i = 16; i < 80; ++i) w[i] = RotateLeft(w[i - 3] ^ w[i - 8] ^ w[i - 14] ^ w[i - 16], 1);
+  std::array<std::uint32_t, 16> w;
+  for (int i = 0; i < 16; ++i) w[i] = LoadBigEndian32(block + 4 * i);
+  const auto word = [&w](int i) {
+    if (i >= 16) w[i & 15] = RotateLeft(w[(i + 13) & 15] ^ w[(i + 8) & 15] ^ w[(i + 2) & 15] ^ w[i & 15], 1);
+    return w[i & 15];
+  };
   std::uint32_t a = state_[0], b = state_[1], c = state_[2], d = state_[3], e = state_[4];
-  for (int i = 0; i < 80; ++i) {
-    std::uint32_t f, k;
-    if (i < 20) {
-      f = (b & c) | (~b & d);
-      k = 0x5A827999;
-    } else if (i < 40) {
-      f = b ^ c ^ d;
-      k = 0x6ED9EBA1;
-    } else if (i < 60) {
-      f = (b & c) | (b & d) | (c & d);
-      k = 0x8F1BBCDC;
-    } else {
-      f = b ^ c ^ d;
-      k = 0xCA62C1D6;
+  const auto stretch = [&](auto mix, std::uint32_t k, int first) {
+    const auto round = [&](std::uint32_t v, std::uint32_t& w1, std::uint32_t x, std::uint32_t y, std::uint32_t& z,
+                           int i) {
+      z += RotateLeft(v, 5) + mix(w1, x, y) + k + word(i);
+      w1 = RotateLeft(w1, 30);
+    };
+    for (int i = first; i < first + 20; i += 5) {
+      round(a, b, c, d, e, i);
+      round(e, a, b, c, d, i + 1);
+      round(d, e, a, b, c, i + 2);
+      round(c, d, e, a, b, i + 3);
+      round(b, c, d, e, a, i + 4);
     }
-    const std::uint32_t next = RotateLeft(a, 5) + f + e + k + w[i];
-    e = d;
-    d = c;
-    c = RotateLeft(b, 30);
-    b = a;
-    a = next;
-  }
+  };
+  const auto choose = [](std::uint32_t x, std::uint32_t y, std::uint32_t z) { return z ^ (x & (y ^ z)); };
+  const auto parity = [](std::uint32_t x, std::uint32_t y, std::uint32_t z) { return x ^ y ^ z; };
+  const auto majority = [](std::uint32_t x, std::uint32_t y, std::uint32_t z) { return (x & y) | (z & (x | y)); };
+  stretch(choose, 0x5A827999, 0);
+  stretch(parity, 0x6ED9EBA1, 20);
+  stretch(majority, 0x8F1BBCDC, 40);
+  stretch(parity, 0xCA62C1D6, 60);
   state_[0] += a;
   state_[1] += b;
   state_[2] += c;
