@@ -50,11 +50,17 @@ for completion in bash-completion/completions/sorvela:sorvela.bash zsh/vendor-co
   cmp -s "$root/usr/share/${completion%%:*}" "$source/completions/${completion#*:}" || fail "${completion%%:*} differs"
 done
 
-# Each library the program loads belongs to a package that Depends names.
+# Each library the program names (its NEEDED entries) belongs to a package
+# that Depends names; the libraries those load in turn (libFLAC's libogg)
+# are their packages' own dependencies.
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 [ -n "$depends" ] || fail "the package has no Depends"
-for library in $(ldd "$program" | awk '$3 ~ /^\// {print $3}'); do
+needed=$(objdump -p "$program" | awk '$1 == "NEEDED" {print $2}')
+[ -n "$needed" ] || fail "the program names no library"
+for name in $needed; do
+  library=$(ldd "$program" | awk -v name="$name" '$1 == name && $3 ~ /^\// {print $3}')
+  [ -n "$library" ] || fail "$name is not found by ldd"
   package=$(dpkg -S "$(realpath "$library")" 2>/dev/null | sed -n 1p | cut -d: -f1) ||
     package=$(dpkg -S "$library" | sed -n 1p | cut -d: -f1)
   sed 's/ *([^)]*)//g; s/, */\n/g' <<<"$depends" | grep -qxF "$package" ||
