@@ -15,6 +15,7 @@
 #include "disc/chd_container.h"
 #include "tests/support/authored_discs.h"
 #include "tests/support/chd_discs.h"
+#include "tests/support/chd_samples.h"
 #include "tests/support/disc_runs.h"
 #include "tests/support/expected.h"
 #include "tests/support/fixtures.h"
@@ -244,6 +245,7 @@ INSTANTIATE_TEST_SUITE_P(Table, ChdOfAuthoredDisc, testing::Combine(testing::Val
 class ChdSample : public testing::TestWithParam<const char*> {};
 
 TEST_P(ChdSample, ReadsAsTheSheetThatChdmanExtracts) {
+  SKIP_WITHOUT_CHD_SAMPLES();
   SKIP_WITHOUT_CHDMAN();
   ScratchDir dir;
   const std::string chd = std::string(SORVELA_SHARED_SAMPLES) + "/chd/" + GetParam() + ".chd";
@@ -256,6 +258,7 @@ INSTANTIATE_TEST_SUITE_P(Samples, ChdSample, testing::Values("vcd11_default", "v
 
 // The CHD is told by its signature, whatever its name.
 TEST(ChdImage, IsToldByItsSignatureWhateverItsName) {
+  SKIP_WITHOUT_CHD_SAMPLES();
   SKIP_WITHOUT_CHDMAN();
   ScratchDir dir;
   std::filesystem::copy_file(std::string(SORVELA_SHARED_SAMPLES) + "/chd/vcd11_default.chd", dir / "disc.cue");

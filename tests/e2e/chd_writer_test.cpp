@@ -14,6 +14,7 @@
 
 #include "tests/support/authored_discs.h"
 #include "tests/support/chd_discs.h"
+#include "tests/support/chd_samples.h"
 #include "tests/support/chd_writer.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/run_sorvela.h"
@@ -72,6 +73,9 @@ void NoiseDisc(const ScratchDir& dir) {
 class ChdWriterTest : public testing::TestWithParam<std::tuple<WrittenLayout, DiscMaker>> {};
 
 TEST_P(ChdWriterTest, ChdmanReadsTheDiscBack) {
+  if (std::get<1>(GetParam()) == AudioDisc) {
+    SKIP_WITHOUT_CHD_SAMPLES();
+  }
   if (!CanMakeChds()) GTEST_SKIP() << "chdman is not installed";
   const auto& [written, makeDisc] = GetParam();
   ScratchDir dir;

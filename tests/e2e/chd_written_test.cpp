@@ -15,6 +15,7 @@
 
 #include "tests/support/authored_discs.h"
 #include "tests/support/chd_discs.h"
+#include "tests/support/chd_samples.h"
 #include "tests/support/chd_writer.h"
 #include "tests/support/disc_runs.h"
 #include "tests/support/expected.h"
@@ -145,6 +146,9 @@ class WrittenChd : public testing::TestWithParam<WrittenCase> {};
 
 TEST_P(WrittenChd, GivesWhatChdmansChdGives) {
   const WrittenCase& written = GetParam();
+  if (written.disc == Disc::Silence) {
+    SKIP_WITHOUT_CHD_SAMPLES();
+  }
   if (!CanMakeChds()) GTEST_SKIP() << "chdman is not installed";
   if (written.disc == Disc::Items && !CanAuthorDiscs()) GTEST_SKIP() << "ffmpeg or vcdxbuild is not installed";
   ScratchDir dir;

@@ -8,6 +8,7 @@
 #include "disc/chd_container.h"
 #include "disc/chd_format.h"
 #include "tests/support/external_tools.h"
+#include "tests/support/chd_samples.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/unit/chd_test_files.h"
 
@@ -96,6 +97,7 @@ void ExpectCutHunkRefused(const ChdFile& chd, const std::string& path) {
 }
 
 TEST(ChdFromChdman, EveryCodecListAndHunkSizeGivesTheBinBack) {
+  SKIP_WITHOUT_CHD_SAMPLES();
   if (!Installed("chdman")) GTEST_SKIP() << "chdman is not installed";
   const ScratchDir dir;
   const SmallDisc disc = WriteSmallDisc(dir);
@@ -128,6 +130,7 @@ TEST(ChdFromChdman, EveryCodecListAndHunkSizeGivesTheBinBack) {
 // A child CHD names its parent by SHA-1 and is refused before anything of
 // it is read.
 TEST(ChdFromChdman, ChildIsRefusedNamingItsParent) {
+  SKIP_WITHOUT_CHD_SAMPLES();
   if (!Installed("chdman")) GTEST_SKIP() << "chdman is not installed";
   const ScratchDir dir;
   WriteSmallDisc(dir);

@@ -1,4 +1,5 @@
 #include "disc/chd_container.h"
+#include "tests/support/chd_samples.h"
 
 #include <gtest/gtest.h>
 
@@ -36,6 +37,7 @@ const std::vector<SampleCase> Samples{
 };
 
 TEST(ChdSamples, HeaderTracksAndMapAreAsWritten) {
+  SKIP_WITHOUT_CHD_SAMPLES();
   for (const SampleCase& c : Samples) {
     SCOPED_TRACE(c.file);
     const ChdFile chd(SampleChd(c.file));
@@ -71,6 +73,7 @@ TEST(ChdSamples, HeaderTracksAndMapAreAsWritten) {
 }
 
 TEST(ChdSamples, EveryHunkDecodesAndTheRawSha1Matches) {
+  SKIP_WITHOUT_CHD_SAMPLES();
   for (const SampleCase& c : Samples) {
     SCOPED_TRACE(c.file);
     const ChdFile chd(SampleChd(c.file));

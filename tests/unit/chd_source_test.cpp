@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "disc/chd_source.h"
+#include "tests/support/chd_samples.h"
 
 namespace {
 
@@ -26,6 +27,7 @@ std::vector<std::uint8_t> Whole(ChdSource& source) {
 class ChdSourceSample : public testing::TestWithParam<const char*> {};
 
 TEST_P(ChdSourceSample, ReadsInPiecesGiveTheWholeBin) {
+  SKIP_WITHOUT_CHD_SAMPLES();
   const std::unique_ptr<ChdSource> source = Open(GetParam());
   const std::vector<std::uint8_t> bin = Whole(*source);
   for (const std::size_t piece : {1, 3, 2351, 2353, 19585}) {
@@ -44,6 +46,7 @@ TEST_P(ChdSourceSample, ReadsInPiecesGiveTheWholeBin) {
 }
 
 TEST_P(ChdSourceSample, AReadEndsAtTheEndOfTheBin) {
+  SKIP_WITHOUT_CHD_SAMPLES();
   const std::unique_ptr<ChdSource> source = Open(GetParam());
   const std::vector<std::uint8_t> bin = Whole(*source);
   const std::uint64_t size = source->Size();
@@ -61,6 +64,7 @@ INSTANTIATE_TEST_SUITE_P(Samples, ChdSourceSample, testing::Values("vcd11_defaul
 // The BIN of the samples: each track's sectors after the one before, 2352
 // bytes a sector (the frames of the CHD pad each track to a multiple of 4).
 TEST(ChdSource, TracksFollowEachOtherInTheBin) {
+  SKIP_WITHOUT_CHD_SAMPLES();
   const std::unique_ptr<ChdSource> source = Open("av_cdfl.chd");
   EXPECT_EQ(source->TrackStarts(), (std::vector<std::uint64_t>{0, 300 * 2352, 900 * 2352, 1203 * 2352}));
 }

@@ -10,6 +10,7 @@
 #include "disc/chd_codecs.h"
 #include "disc/chd_container.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/chd_samples.h"
 #include "tests/unit/chd_test_files.h"
 
 namespace {
@@ -47,6 +48,7 @@ struct WrittenCase {
 
 // The audio sample's long silence gives mini and copied hunks.
 TEST(ChdWritten, EveryVersionAndCodecGivesTheSampleData) {
+  SKIP_WITHOUT_CHD_SAMPLES();
   const ChdFile sample(SampleChd("av_cdfl.chd"));
   const Bytes logical = LogicalData(sample);
   const std::vector<WrittenCase> cases{
@@ -74,6 +76,7 @@ TEST(ChdWritten, EveryVersionAndCodecGivesTheSampleData) {
 }
 
 TEST(ChdWritten, OlderTrackMetadataGivesTheTracks) {
+  SKIP_WITHOUT_CHD_SAMPLES();
   const ChdFile sample(SampleChd("av_cdfl.chd"));
   const Bytes logical = LogicalData(sample);
   // CHCD: count, then type, subtype, data size, subcode size, frames,
