@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <unordered_map>
 
+#include "tests/support/bit_writer.h"
 #include "tests/support/cd_ecc.h"
 #include "tests/support/disc_images.h"
 
@@ -174,29 +175,6 @@ void SetHeaderOf(ChdFileModel& image, ChdLayout layout) {
   }
 }
 
-// Bits, most significant first, as the v5 map stores them.
-class BitWriter {
- public:
-  void Put(std::uint64_t value, int width) {
-    for (int bit = width - 1; bit >= 0; --bit) {
-      if (used_ % 8 == 0) bytes_.push_back(0);
-      if (value >> bit & 1) bytes_.back() |= static_cast<std::uint8_t>(0x80 >> (used_ % 8));
-      ++used_;
-    }
-  }
-  const Bytes& bytes() const { return bytes_; }
-
- private:
-  Bytes bytes_;
-  std::size_t used_ = 0;
-};
-
-int BitsFor(std::uint64_t value) {
-  int bits = 0;
-  while (value >> bits) ++bits;
-  return bits;
-}
-
 std::uint64_t HunkLength(const ChdHunk& hunk) { return hunk.length.value_or(hunk.data.size()); }
 
 bool HoldsData(const ChdHunk& hunk) {
@@ -292,12 +270,12 @@ Bytes V5Map(const ChdFileModel& image, std::uint64_t firstHunk) {
     AppendBigEndian(expanded, crc, 2);
   }
   Bytes map;
-  AppendBigEndian(map, bits.bytes().size(), 4);
+  AppendBigEndian(map, bits.Data().size(), 4);
   AppendBigEndian(map, firstHunk, 6);
   AppendBigEndian(map, image.mapCrc.value_or(Crc16(expanded.data(), expanded.size())), 2);
   map.insert(map.end(), {static_cast<std::uint8_t>(lengthBits), static_cast<std::uint8_t>(selfBits),
                          static_cast<std::uint8_t>(parentBits), 0});
-  map.insert(map.end(), bits.bytes().begin(), bits.bytes().end());
+  map.insert(map.end(), bits.Data().begin(), bits.Data().end());
   return map;
 }
 

@@ -11,6 +11,7 @@
 
 #include "base/console.h"
 #include "disc/chd_format.h"
+#include "tests/support/bit_writer.h"
 
 std::string SampleChd(const std::string& name) { return std::string(SORVELA_SHARED_SAMPLES) + "/chd/" + name; }
 
@@ -71,28 +72,6 @@ namespace {
 void AppendBig(Bytes& bytes, std::uint64_t value, int width) {
   bytes.resize(bytes.size() + static_cast<std::size_t>(width));
   PutBig(bytes, bytes.size() - static_cast<std::size_t>(width), value, width);
-}
-
-class BitWriter {
- public:
-  void Put(std::uint64_t value, int bits) {
-    for (int i = bits - 1; i >= 0; --i) {
-      if (used_ % 8 == 0) bytes_.push_back(0);
-      if (value >> i & 1) bytes_.back() |= static_cast<std::uint8_t>(0x80 >> (used_ % 8));
-      ++used_;
-    }
-  }
-  const Bytes& Data() const { return bytes_; }
-
- private:
-  Bytes bytes_;
-  std::size_t used_ = 0;
-};
-
-int BitsFor(std::uint64_t value) {
-  int bits = 0;
-  while (value >> bits) ++bits;
-  return bits;
 }
 
 // Metadata entries from `at` on, each pointing at the next.
