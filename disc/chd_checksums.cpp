@@ -53,6 +53,8 @@ std::uint16_t ChdCrc16(std::span<const std::uint8_t> bytes, std::uint16_t crc) {
 }
 
 void Sha1::Add(std::span<const std::uint8_t> bytes) {
+  // An empty span may have no data at all, which memcpy must not be given.
+  if (bytes.empty()) return;
   totalBytes_ += bytes.size();
   std::size_t at = 0;
   if (pendingBytes_ > 0) {
