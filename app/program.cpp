@@ -3,7 +3,7 @@
 #include "app/command_line.h"
 #include "base/console.h"
 #include "base/run_settings.h"
-#include "disc/track_table.h"
+#include "disc/model/track_table.h"
 #include "engine/sector_source.h"
 #include "modes/drivers.h"
 

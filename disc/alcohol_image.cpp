@@ -12,9 +12,9 @@
 #include "base/console.h"
 #include "base/name_rules.h"
 #include "base/run_settings.h"
-#include "disc/image_layout.h"
-#include "disc/sheet_encoding.h"
-#include "disc/track_table.h"
+#include "disc/model/image_layout.h"
+#include "disc/cue/encoding.h"
+#include "disc/model/track_table.h"
 
 namespace {
 

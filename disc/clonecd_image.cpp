@@ -13,8 +13,8 @@
 #include "base/console.h"
 #include "base/name_rules.h"
 #include "base/run_settings.h"
-#include "disc/image_layout.h"
-#include "disc/track_table.h"
+#include "disc/model/image_layout.h"
+#include "disc/model/track_table.h"
 #include "engine/sector_formats.h"
 
 namespace {

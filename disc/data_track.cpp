@@ -7,9 +7,9 @@
 
 #include "base/run_settings.h"
 #include "disc/disc_reader.h"
-#include "disc/image_layout.h"
-#include "disc/row_addresses.h"
-#include "disc/track_table.h"
+#include "disc/model/image_layout.h"
+#include "disc/model/row_addresses.h"
+#include "disc/model/track_table.h"
 #include "engine/sector_formats.h"
 #include "engine/sector_source.h"
 

@@ -4,14 +4,14 @@
 #include "base/file_kind.h"
 #include "base/run_settings.h"
 #include "disc/alcohol_image.h"
-#include "disc/chd_container.h"
-#include "disc/chd_image.h"
+#include "disc/chd/container.h"
+#include "disc/chd/image.h"
 #include "disc/clonecd_image.h"
-#include "disc/cue_sheet.h"
+#include "disc/cue/sheet.h"
 #include "disc/discjuggler_image.h"
 #include "disc/nero_image.h"
-#include "disc/toc_image.h"
-#include "disc/track_table.h"
+#include "disc/toc/image.h"
+#include "disc/model/track_table.h"
 
 // The format is told by content, whatever the name's extension: a CHD by
 // its signature, a Nero image by the footer at its end, an Alcohol descriptor by its signature, a

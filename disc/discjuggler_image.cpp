@@ -8,8 +8,8 @@
 
 #include "base/byte_stream.h"
 #include "base/run_settings.h"
-#include "disc/image_layout.h"
-#include "disc/track_table.h"
+#include "disc/model/image_layout.h"
+#include "disc/model/track_table.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "base/byte_stream.h"
 #include "base/console.h"
 #include "base/run_settings.h"
-#include "disc/image_layout.h"
-#include "disc/track_table.h"
+#include "disc/model/image_layout.h"
+#include "disc/model/track_table.h"
 #include "engine/sector_formats.h"
 
 namespace {

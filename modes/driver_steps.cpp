@@ -4,7 +4,7 @@
 #include "base/file_kind.h"
 #include "base/run_settings.h"
 #include "base/system_file.h"
-#include "disc/track_table.h"
+#include "disc/model/track_table.h"
 #include "engine/copier.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <sstream>
 #include <tuple>
 
-#include "disc/chd_container.h"
+#include "disc/chd/container.h"
 #include "tests/support/authored_discs.h"
 #include "tests/support/chd_discs.h"
 #include "tests/support/chd_samples.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "disc/chd_codecs.h"
+#include "disc/chd/codecs.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;

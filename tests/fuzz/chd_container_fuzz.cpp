@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "disc/chd_container.h"
+#include "disc/chd/container.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {

@@ -2,9 +2,9 @@
 // then the listing, the selection and the per-track names.
 #include <vector>
 
-#include "disc/cue_sheet.h"
-#include "disc/track_listing.h"
-#include "disc/track_names.h"
+#include "disc/cue/sheet.h"
+#include "disc/model/track_listing.h"
+#include "disc/model/track_names.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "disc/cue_sheet.h"
-#include "disc/sheet_encoding.h"
-#include "disc/track_listing.h"
+#include "disc/cue/sheet.h"
+#include "disc/cue/encoding.h"
+#include "disc/model/track_listing.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {

@@ -17,8 +17,8 @@
 
 #include "disc/data_track.h"
 #include "disc/disc_reader.h"
-#include "disc/track_listing.h"
-#include "disc/track_table.h"
+#include "disc/model/track_listing.h"
+#include "disc/model/track_table.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {

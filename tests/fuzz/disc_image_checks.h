@@ -8,8 +8,8 @@
 
 #include "base/run_settings.h"
 #include "disc/disc_reader.h"
-#include "disc/track_listing.h"
-#include "disc/track_table.h"
+#include "disc/model/track_listing.h"
+#include "disc/model/track_table.h"
 #include "tests/fuzz/fuzz_support.h"
 
 inline void CheckRowsInsideImage() {

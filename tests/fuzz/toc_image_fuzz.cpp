@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "disc/toc_or_cue.h"
+#include "disc/toc/toc_or_cue.h"
 #include "tests/fuzz/disc_image_checks.h"
 
 namespace {

@@ -4,9 +4,9 @@
 // back the disc's BIN through the decoded hunks.
 #include <gtest/gtest.h>
 
-#include "disc/chd_codecs.h"
-#include "disc/chd_container.h"
-#include "disc/chd_format.h"
+#include "disc/chd/codecs.h"
+#include "disc/chd/container.h"
+#include "disc/chd/format.h"
 #include "tests/support/external_tools.h"
 #include "tests/support/chd_samples.h"
 #include "tests/support/scratch_dir.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "disc/chd_checksums.h"
+#include "disc/chd/checksums.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "disc/chd_container.h"
+#include "disc/chd/container.h"
 #include "tests/support/chd_samples.h"
 
 #include <gtest/gtest.h>
 
-#include "disc/chd_codecs.h"
+#include "disc/chd/codecs.h"
 #include "tests/unit/chd_test_files.h"
 
 namespace {

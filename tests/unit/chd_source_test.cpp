@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "disc/chd_source.h"
+#include "disc/chd/source.h"
 #include "tests/support/chd_samples.h"
 
 namespace {

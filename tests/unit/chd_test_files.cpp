@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "base/console.h"
-#include "disc/chd_format.h"
+#include "disc/chd/format.h"
 #include "tests/support/bit_writer.h"
 
 std::string SampleChd(const std::string& name) { return std::string(SORVELA_SHARED_SAMPLES) + "/chd/" + name; }

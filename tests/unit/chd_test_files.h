@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "disc/chd_container.h"
+#include "disc/chd/container.h"
 #include "tests/support/fixtures.h"
 
 // A CHD of the format notes' samples (vcd11_default.chd, vcd11_cdzl.chd,

@@ -7,8 +7,8 @@
 
 #include <set>
 
-#include "disc/chd_codecs.h"
-#include "disc/chd_container.h"
+#include "disc/chd/codecs.h"
+#include "disc/chd/container.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/chd_samples.h"
 #include "tests/unit/chd_test_files.h"

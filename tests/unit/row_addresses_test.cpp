@@ -1,11 +1,11 @@
 // Where rows lie on the disc, from the rows that the disc readers make.
-#include "disc/row_addresses.h"
+#include "disc/model/row_addresses.h"
 
 #include <gtest/gtest.h>
 
 #include "app/program.h"
 #include "base/run_settings.h"
-#include "disc/track_table.h"
+#include "disc/model/track_table.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The encoding of a CUE sheet told from its first bytes, and UTF-16 decoded
 // to UTF-8 at the edges of each UTF-8 length and of the surrogates.
-#include "disc/sheet_encoding.h"
+#include "disc/cue/encoding.h"
 
 #include <gtest/gtest.h>
 

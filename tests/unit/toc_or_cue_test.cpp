@@ -1,4 +1,4 @@
-#include "disc/toc_or_cue.h"
+#include "disc/toc/toc_or_cue.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "disc/track_names.h"
+#include "disc/model/track_names.h"
 
 #include <cstdio>
 #include <string>

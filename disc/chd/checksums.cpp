@@ -1,4 +1,4 @@
-#include "disc/chd_checksums.h"
+#include "disc/chd/checksums.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "disc/cue_text.h"
+#include "disc/cue/text.h"
 
 #include <climits>
 #include <cstring>

@@ -1,9 +1,9 @@
-#include "disc/row_addresses.h"
+#include "disc/model/row_addresses.h"
 
 #include <algorithm>
 
 #include "base/run_settings.h"
-#include "disc/track_table.h"
+#include "disc/model/track_table.h"
 
 namespace {
 

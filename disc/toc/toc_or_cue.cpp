@@ -1,10 +1,10 @@
-#include "disc/toc_or_cue.h"
+#include "disc/toc/toc_or_cue.h"
 
 #include <initializer_list>
 
 #include "base/ascii.h"
-#include "disc/toc_grammar.h"
-#include "disc/toc_tokens.h"
+#include "disc/toc/grammar.h"
+#include "disc/toc/tokens.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "disc/track_listing.h"
+#include "disc/model/track_listing.h"
 
 #include <string>
 
 #include "base/console.h"
 #include "base/run_settings.h"
-#include "disc/track_table.h"
+#include "disc/model/track_table.h"
 
 void PrintTrackTable() {
   Print(" Track #     mm:ss.ff     Sector Size          LBA Start        LBA End    \n");

@@ -1,4 +1,4 @@
-#include "disc/sheet_encoding.h"
+#include "disc/cue/encoding.h"
 
 #include <cstdio>
 

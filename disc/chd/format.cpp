@@ -1,4 +1,4 @@
-#include "disc/chd_format.h"
+#include "disc/chd/format.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "disc/track_table.h"
+#include "disc/model/track_table.h"
 
 std::array<TrackEntry, MaxTrackRows> TrackTable;
 std::vector<DiscImageFile> DiscFiles;

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "disc/chd_container.h"
+#include "disc/chd/container.h"
 #include "engine/background_consumer.h"
 #include "engine/hunk_pipeline.h"
 #include "engine/sector_source.h"

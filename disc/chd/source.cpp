@@ -1,4 +1,4 @@
-#include "disc/chd_source.h"
+#include "disc/chd/source.h"
 
 #include <algorithm>
 #include <cstdio>

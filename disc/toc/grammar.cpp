@@ -1,4 +1,4 @@
-#include "disc/toc_grammar.h"
+#include "disc/toc/grammar.h"
 
 #include <algorithm>
 #include <array>
@@ -7,8 +7,8 @@
 
 #include "base/ascii.h"
 #include "base/name_rules.h"
-#include "disc/image_layout.h"
-#include "disc/toc_tokens.h"
+#include "disc/model/image_layout.h"
+#include "disc/toc/tokens.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "disc/cue_sheet.h"
+#include "disc/cue/sheet.h"
 
 #include <array>
 #include <optional>
@@ -8,10 +8,10 @@
 #include "base/console.h"
 #include "base/name_rules.h"
 #include "base/run_settings.h"
-#include "disc/bin_image_lookup.h"
-#include "disc/cue_text.h"
-#include "disc/sheet_encoding.h"
-#include "disc/track_table.h"
+#include "disc/cue/bin_lookup.h"
+#include "disc/cue/text.h"
+#include "disc/cue/encoding.h"
+#include "disc/model/track_table.h"
 #include "engine/sector_formats.h"
 
 namespace {

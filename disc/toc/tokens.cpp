@@ -1,4 +1,4 @@
-#include "disc/toc_tokens.h"
+#include "disc/toc/tokens.h"
 
 #include <cstdio>
 

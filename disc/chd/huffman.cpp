@@ -1,4 +1,4 @@
-#include "disc/chd_huffman.h"
+#include "disc/chd/huffman.h"
 
 #include <algorithm>
 

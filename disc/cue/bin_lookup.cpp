@@ -1,4 +1,4 @@
-#include "disc/bin_image_lookup.h"
+#include "disc/cue/bin_lookup.h"
 
 #include <vector>
 

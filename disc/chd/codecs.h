@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <span>
 
-#include "disc/chd_format.h"
+#include "disc/chd/format.h"
 
 inline constexpr std::uint32_t ZlibCodec = ChdTag("zlib"), LzmaCodec = ChdTag("lzma"),
                                HuffCodec = ChdTag("huff"), FlacCodec = ChdTag("flac"),

@@ -1,12 +1,12 @@
-#include "disc/chd_image.h"
+#include "disc/chd/image.h"
 
 #include <memory>
 
 #include "base/run_settings.h"
-#include "disc/chd_container.h"
-#include "disc/chd_source.h"
-#include "disc/image_layout.h"
-#include "disc/track_table.h"
+#include "disc/chd/container.h"
+#include "disc/chd/source.h"
+#include "disc/model/image_layout.h"
+#include "disc/model/track_table.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "disc/chd_codecs.h"
+#include "disc/chd/codecs.h"
 
 #include <cstring>
 #include <vector>
 
-#include "disc/chd_huffman.h"
-#include "disc/chd_stream_decoders.h"
+#include "disc/chd/huffman.h"
+#include "disc/chd/stream_decoders.h"
 #include "engine/sector_ecc.h"
 #include "engine/sector_formats.h"
 

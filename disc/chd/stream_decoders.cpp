@@ -1,4 +1,4 @@
-#include "disc/chd_stream_decoders.h"
+#include "disc/chd/stream_decoders.h"
 
 #include <FLAC/stream_decoder.h>
 #include <lzma.h>

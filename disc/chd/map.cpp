@@ -1,12 +1,12 @@
-#include "disc/chd_map.h"
+#include "disc/chd/map.h"
 
 #include <optional>
 #include <span>
 
-#include "disc/chd_checksums.h"
-#include "disc/chd_format.h"
-#include "disc/chd_huffman.h"
-#include "disc/image_layout.h"
+#include "disc/chd/checksums.h"
+#include "disc/chd/format.h"
+#include "disc/chd/huffman.h"
+#include "disc/model/image_layout.h"
 
 namespace {
 

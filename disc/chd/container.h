@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "base/system_file.h"
-#include "disc/chd_checksums.h"
-#include "disc/chd_map.h"
-#include "disc/chd_metadata.h"
+#include "disc/chd/checksums.h"
+#include "disc/chd/map.h"
+#include "disc/chd/metadata.h"
 
 class ByteStream;
 

@@ -1,4 +1,4 @@
-#include "disc/chd_container.h"
+#include "disc/chd/container.h"
 
 #include <zlib.h>
 
@@ -7,9 +7,9 @@
 
 #include "base/byte_stream.h"
 #include "base/console.h"
-#include "disc/chd_codecs.h"
-#include "disc/chd_format.h"
-#include "disc/image_layout.h"
+#include "disc/chd/codecs.h"
+#include "disc/chd/format.h"
+#include "disc/model/image_layout.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "disc/chd_metadata.h"
+#include "disc/chd/metadata.h"
 
 #include <algorithm>
 #include <array>
@@ -7,8 +7,8 @@
 #include <span>
 #include <string_view>
 
-#include "disc/chd_format.h"
-#include "disc/image_layout.h"
+#include "disc/chd/format.h"
+#include "disc/model/image_layout.h"
 
 namespace {
 

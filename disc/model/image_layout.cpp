@@ -1,4 +1,4 @@
-#include "disc/image_layout.h"
+#include "disc/model/image_layout.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -9,8 +9,8 @@
 #include "base/file_kind.h"
 #include "base/name_rules.h"
 #include "base/run_settings.h"
-#include "disc/row_addresses.h"
-#include "disc/track_table.h"
+#include "disc/model/row_addresses.h"
+#include "disc/model/track_table.h"
 
 std::optional<int> FromBcd(std::uint8_t byte) {
   if ((byte >> 4) > 9 || (byte & 0x0F) > 9) return std::nullopt;

@@ -1,4 +1,4 @@
-#include "disc/toc_image.h"
+#include "disc/toc/image.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -9,11 +9,11 @@
 #include "base/console.h"
 #include "base/file_kind.h"
 #include "base/run_settings.h"
-#include "disc/bin_image_lookup.h"
-#include "disc/image_layout.h"
-#include "disc/toc_grammar.h"
-#include "disc/toc_or_cue.h"
-#include "disc/track_table.h"
+#include "disc/cue/bin_lookup.h"
+#include "disc/model/image_layout.h"
+#include "disc/toc/grammar.h"
+#include "disc/toc/toc_or_cue.h"
+#include "disc/model/track_table.h"
 
 namespace {
 
