@@ -80,10 +80,24 @@ void RefuseItemsWithoutDisc() {
           "track.\n\n");
 }
 
+// Standard output holds one file, as a pipe's reader takes it; messages
+// would only garble a screen with the stream's bytes.
+void RefuseStandardOutputThatCannotWork() {
+  if (!RunSettings.ToStandardOutput || RunSettings.ConversionMode == ConversionMode::None) return;
+  if (ReadsDiscImage(RunSettings.ConversionMode)) {
+    if (RunSettings.ExtractItems)
+      Fatal("\nThe output name - takes one file; -items writes one for each item as well.\n\n");
+    if (RunSettings.TrackOptionCount == 0)
+      Fatal("\nThe output name - takes one file; this run writes one for each track. Choose one with "
+            "-track##.\n\n");
+  }
+  if (StandardOutputIsTerminal())
+    Fatal("\nThe output name - would write the movie to the terminal; name a file or use a pipe.\n\n");
+}
+
 }  // namespace
 
-void ParseCommandLine(int argc, const char* const* argv) {
-  if (argc <= 1) PrintUsage();
+bool ReadCommandLine(int argc, const char* const* argv) {
   bool inputStored = false;
   for (int i = 1; i < argc; ++i) {
     std::string_view argument = argv[i];
@@ -111,13 +125,21 @@ void ParseCommandLine(int argc, const char* const* argv) {
     } else if (!inputStored) {
       RunSettings.InputName = WithDefaultExtension(argument, InputExtension(RunSettings.ConversionMode));
       inputStored = true;
+    } else if (argument == StandardOutputName) {
+      RunSettings.OutputName = argument;
+      RunSettings.ToStandardOutput = true;
+      return true;
     } else {
       RunSettings.OutputName = WithDefaultExtension(argument, OutputExtension(RunSettings.OutputKind));
-      RefuseItemsWithoutDisc();
-      return;
+      return true;
     }
   }
-  PrintUsage();
+  return false;
+}
+
+void CheckCommandLine() {
+  RefuseItemsWithoutDisc();
+  RefuseStandardOutputThatCannotWork();
 }
 
 void PrintUsage() {

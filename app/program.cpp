@@ -33,8 +33,11 @@ void PrintCorrectionReport() {
 }  // namespace
 
 int RunProgram(int argc, const char* const* argv) {
+  const bool namesComplete = ReadCommandLine(argc, argv);
+  if (RunSettings.ToStandardOutput) UseStandardError();
   Print("\n%s\n", "Sorvela v1.5");
-  ParseCommandLine(argc, argv);
+  if (!namesComplete) PrintUsage();
+  CheckCommandLine();
   Print("\n");
   RunConversion(RunSettings.ConversionMode);
   PrintCorrectionReport();
@@ -48,6 +51,7 @@ void ResetRunState() {
   // file it would have replaced.
   OutputStream.Abandon();
   RunSettings = RunSettingsRecord{};
+  UseStandardOutput();
   // The reads go back to InputStream before a disc's own source goes.
   UseInputSource(nullptr);
   TrackTable = {};

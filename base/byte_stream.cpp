@@ -22,12 +22,22 @@ bool ByteStream::OpenForReading(const std::string& path) {
   return Adopt(OpenFileForReading(path), path, false);
 }
 
-bool ByteStream::OpenForWriting(const std::string& path) {
-  Close();
-  OutputFile output = OpenOutputFile(path);
+bool ByteStream::AdoptOutput(OutputFile output, const std::string& name) {
   temporary_ = std::move(output.temporary);
   replaced_ = std::move(output.replaced);
-  return Adopt(output.file, path, true);
+  borrowed_ = output.borrowed;
+  relayTo_ = output.relayTo;
+  return Adopt(output.file, name, true);
+}
+
+bool ByteStream::OpenForWriting(const std::string& path) {
+  Close();
+  return AdoptOutput(OpenOutputFile(path), path);
+}
+
+bool ByteStream::OpenStandardOutput(const std::string& name, bool rewritesStart) {
+  Close();
+  return AdoptOutput(OpenStandardOutputFile(rewritesStart), name);
 }
 
 std::size_t ByteStream::ReadAt(void* destination, std::size_t length, std::uint64_t offset) {
@@ -72,10 +82,10 @@ void ByteStream::Write(const void* source, std::size_t length) {
   }
 }
 
-void ByteStream::WriteAll(const char* source, std::size_t length) {
+void ByteStream::WriteAll(SystemFile to, const char* source, std::size_t length) {
   std::size_t done = 0;
   while (done < length && !writeFailed_) {
-    const std::int64_t put = WriteToFile(file_, source + done, length - done);
+    const std::int64_t put = WriteToFile(to, source + done, length - done);
     if (put < 0)
       writeFailed_ = true;
     else
@@ -102,7 +112,7 @@ void ByteStream::WriteGathered(const WritePart* parts, int count) {
     }
     if (count == 0) return;
     if (left == 0) continue;
-    WriteAll(static_cast<const char*>(parts->data) + left, parts->length - left);
+    WriteAll(file_, static_cast<const char*>(parts->data) + left, parts->length - left);
     bufferOffset_ += parts->length - left;
     ++parts;
     --count;
@@ -119,7 +129,7 @@ KernelCopy ByteStream::CopyFrom(const ByteStream& input, std::uint64_t offset, s
 
 bool ByteStream::Flush() {
   if (!writing_ || writeFailed_) return !writeFailed_;
-  WriteAll(buffer_.data(), bufferEnd_);
+  WriteAll(file_, buffer_.data(), bufferEnd_);
   bufferOffset_ += bufferEnd_;
   bufferEnd_ = 0;
   return !writeFailed_;
@@ -154,11 +164,23 @@ std::uint64_t ByteStream::SeekToEnd() {
   return length;
 }
 
+void ByteStream::Relay() {
+  for (std::uint64_t offset = 0; !writeFailed_;) {
+    const std::int64_t got = ReadFileAt(file_, buffer_.data(), buffer_.size(), offset);
+    if (got <= 0) {
+      writeFailed_ = got < 0;
+      return;
+    }
+    WriteAll(relayTo_, buffer_.data(), static_cast<std::size_t>(got));
+    offset += static_cast<std::uint64_t>(got);
+  }
+}
+
 bool ByteStream::Close() {
   if (file_ == NoFile) return true;
-  const bool flushed = Flush();
-  const bool closed = CloseFile(file_);
-  bool ok = flushed && closed && !writeFailed_;
+  if (Flush() && relayTo_ != NoFile) Relay();
+  const bool closed = borrowed_ || CloseFile(file_);
+  bool ok = closed && !writeFailed_;
   if (!temporary_.empty()) {
     if (ok)
       ok = ReplaceWithTemporary(temporary_, replaced_);
@@ -171,12 +193,12 @@ bool ByteStream::Close() {
 
 void ByteStream::Abandon() {
   if (file_ == NoFile) return;
-  if (temporary_.empty()) {
+  if (temporary_.empty() && relayTo_ == NoFile) {
     Close();
     return;
   }
   CloseFile(file_);
-  RemoveTemporary(temporary_);
+  if (!temporary_.empty()) RemoveTemporary(temporary_);
   Release();
 }
 
@@ -184,12 +206,9 @@ void ByteStream::Release() {
   file_ = NoFile;
   temporary_.clear();
   replaced_.clear();
+  borrowed_ = false;
+  relayTo_ = NoFile;
   writeFailed_ = false;
   bufferOffset_ = 0;
   bufferStart_ = bufferEnd_ = 0;
-}
-
-bool ByteStream::IsSameFileAs(const std::string& path) const {
-  const std::optional<FileIdentity> mine = IdentityOfFile(file_);
-  return mine && mine == IdentityOfPath(path);
 }

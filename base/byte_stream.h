@@ -8,6 +8,8 @@
 
 #include "base/system_file.h"
 
+struct OutputFile;  // base/output_replacement.h
+
 class ByteStream {
  public:
   // The stream buffers through `buffer`, which must outlive the stream. Large
@@ -24,6 +26,9 @@ class ByteStream {
   // beside it that Close renames over it (see output_replacement.h); other
   // files are written in place.
   bool OpenForWriting(const std::string& path);
+  // Opens standard output as the output, named `name` in messages; see
+  // OpenStandardOutputFile for `rewritesStart`.
+  bool OpenStandardOutput(const std::string& name, bool rewritesStart);
   bool IsOpen() const { return file_ != NoFile; }
   const std::string& Name() const { return name_; }
 
@@ -54,23 +59,29 @@ class ByteStream {
   // Seeks to the end and returns that position, the length of the file.
   std::uint64_t SeekToEnd();
 
-  // Closes the stream; false when any write, the flush, the close or the
-  // rename over the replaced file failed. Then the replaced file stays as it
-  // was and the temporary is gone.
+  // Closes the stream; false when any write, the flush, the close, the
+  // rename over the replaced file or the copy to standard output failed.
+  // Then the replaced file stays as it was and the temporary is gone.
   bool Close();
   // Closes the stream without keeping an output written through a
-  // temporary: the file it would have replaced stays as it was. An output
+  // temporary: the file it would have replaced stays as it was, and nothing
+  // of an output meant for standard output whole goes there. An output
   // written in place is closed as by Close.
   void Abandon();
 
-  // True when `path` names the same file as this open stream.
-  bool IsSameFileAs(const std::string& path) const;
+  // The open file's identity; nothing when no file is open.
+  std::optional<FileIdentity> Identity() const { return IdentityOfFile(file_); }
 
  private:
   bool Adopt(SystemFile file, const std::string& path, bool writing);
+  // Takes over what OpenOutputFile or OpenStandardOutputFile opened.
+  bool AdoptOutput(OutputFile output, const std::string& name);
   // Forgets the closed descriptor and everything buffered.
   void Release();
-  void WriteAll(const char* source, std::size_t length);
+  // Writes to `to` until all is written or a write fails.
+  void WriteAll(SystemFile to, const char* source, std::size_t length);
+  // Copies the complete file from its start to relayTo_.
+  void Relay();
 
   std::span<char> buffer_;
   SystemFile file_ = NoFile;
@@ -81,6 +92,9 @@ class ByteStream {
   // the file it becomes.
   std::string temporary_;
   std::string replaced_;
+  // Standard output, written but not closed; or where the file goes whole.
+  bool borrowed_ = false;
+  SystemFile relayTo_ = NoFile;
   // Reading: buffer_[bufferStart_, bufferEnd_) holds the file's bytes from
   // offset bufferOffset_ + bufferStart_ on. Writing: buffer_[0, bufferEnd_)
   // goes to the file at offset bufferOffset_.

@@ -8,6 +8,7 @@
 
 namespace {
 
+ConsoleStream Messages = ConsoleStream::Output;
 bool ToTerminal = false;
 // Whether the terminal clears to the end of a line on ESC [K; blanks serve
 // where it does not.
@@ -77,8 +78,14 @@ void NoteLinePosition(const std::string& text) {
 void PrintList(const char* format, va_list arguments) {
   const std::string text = Formatted(format, arguments);
   if (text.empty()) return;
-  WriteStandardOutput(ToTerminal ? ForTerminal(text) : text, ToTerminal);
+  WriteConsoleStream(Messages, ToTerminal ? ForTerminal(text) : text, ToTerminal);
   NoteLinePosition(text);
+}
+
+void UseMessageStream(ConsoleStream stream) {
+  Messages = stream;
+  const ConsoleStreamKind kind = PrepareConsoleStream(stream);
+  SetTerminalOutput(kind.terminal, kind.clearsLines);
 }
 
 }  // namespace
@@ -90,10 +97,11 @@ void SetTerminalOutput(bool terminal, bool clearsLines) {
   ProgressWidth = 0;
 }
 
-void UseStandardOutput() {
-  const StandardOutputKind kind = PrepareStandardOutput();
-  SetTerminalOutput(kind.terminal, kind.clearsLines);
-}
+void UseStandardOutput() { UseMessageStream(ConsoleStream::Output); }
+
+void UseStandardError() { UseMessageStream(ConsoleStream::Error); }
+
+bool StandardOutputIsTerminal() { return PrepareConsoleStream(ConsoleStream::Output).terminal; }
 
 void Print(const char* format, ...) {
   va_list arguments;

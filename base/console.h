@@ -9,7 +9,8 @@ struct ProgramExit {
   int status;
 };
 
-// printf to standard output, flushed at once so that progress lines ending in
+// printf to the message stream (standard output, or standard error once
+// UseStandardError was called), flushed at once so that progress lines ending in
 // '\r' appear as they are written. The byte 0xFE is the console marker (see
 // SetTerminalOutput).
 void Print(const char* format, ...) CHECKS_PRINTF_FORMAT(1, 2);
@@ -29,5 +30,13 @@ void Print(const char* format, ...) CHECKS_PRINTF_FORMAT(1, 2);
 // progress line instead.
 void SetTerminalOutput(bool terminal, bool clearsLines = true);
 
-// Sets the output up for what standard output is (see console_device.h).
+// Sends the messages to standard output, set up for what it is (see
+// console_device.h).
 void UseStandardOutput();
+
+// Sends the messages to standard error instead, set up for what that is:
+// standard output then carries the bytes of the output file.
+void UseStandardError();
+
+// True when standard output is a screen.
+bool StandardOutputIsTerminal();

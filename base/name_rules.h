@@ -5,6 +5,10 @@
 #include <cstddef>
 #include <string_view>
 
+// The output name that stands for standard output, as for most tools: it
+// gets no extension, and no file of that name is made.
+inline constexpr std::string_view StandardOutputName = "-";
+
 bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix);
 bool EqualsIgnoringCase(std::string_view text, std::string_view word);
 

@@ -19,3 +19,17 @@ std::string TemporaryName(const std::string& replaced, int attempt) {
   if (attempt > 0) name += '.' + std::to_string(attempt);
   return name + ".part";
 }
+
+OutputFile OpenStandardOutputFile(bool rewritesStart) {
+  OutputFile output;
+  const SystemFile standardOutput = StandardOutputFile();
+  if (standardOutput == NoFile) return output;
+  if (!rewritesStart) {
+    output.file = standardOutput;
+    output.borrowed = true;
+    return output;
+  }
+  output.file = CreateAnonymousFile();
+  if (output.file != NoFile) output.relayTo = standardOutput;
+  return output;
+}

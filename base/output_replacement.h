@@ -18,9 +18,20 @@ struct OutputFile {
   SystemFile file = NoFile;  // NoFile: the output cannot be written
   std::string temporary;     // empty when written in place
   std::string replaced;      // the file the temporary becomes
+  // Standard output itself, which is written to and never closed.
+  bool borrowed = false;
+  // Where `file`, an unnamed temporary, is copied once it is complete: the
+  // output then goes out whole or not at all.
+  SystemFile relayTo = NoFile;
 };
 
 OutputFile OpenOutputFile(const std::string& name);
+
+// Standard output as the output. A pipe cannot go back, so an output whose
+// start is rewritten once the rest is written (`rewritesStart`: a DAT
+// file's sizes) is made in an unnamed temporary file and copied to
+// standard output at the end; any other goes straight out.
+OutputFile OpenStandardOutputFile(bool rewritesStart);
 
 // Renames the complete temporary over the file it replaces; when that
 // fails, removes it and returns false.

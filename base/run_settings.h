@@ -56,6 +56,9 @@ struct RunSettingsRecord {
   std::string InputName;
   std::string OutputName;
   std::string OutputNameTemplate;
+  // The output name is `-`: the output file goes to standard output and
+  // the messages to standard error.
+  bool ToStandardOutput = false;
   std::int16_t TrackCount = -1;
   // Set when a driver reported a file it could not open or write; the run
   // then goes on to its end but finishes with status 1.

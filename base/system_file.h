@@ -52,6 +52,17 @@ bool SeekFile(SystemFile file, std::uint64_t offset);
 std::optional<std::uint64_t> SeekFileToEnd(SystemFile file);
 bool CloseFile(SystemFile file);
 
+// The program's standard output, as a file to write the bytes of an output
+// to, unchanged (on Windows its C library stream is put into binary mode
+// too); NoFile when the program was started without one.
+SystemFile StandardOutputFile();
+
+// A new file, open for reading and writing, that no name leads to: the
+// system removes it when it is closed or the program ends, however it ends.
+// It lies in the folder for temporary files ($TMPDIR or /tmp on POSIX, the
+// user's temporary folder on Windows); NoFile when none can be made there.
+SystemFile CreateAnonymousFile();
+
 // What tells one file from every other on the machine: device and inode on
 // POSIX, volume serial number and file index on Windows.
 struct FileIdentity {

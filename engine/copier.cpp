@@ -13,10 +13,6 @@
 
 namespace {
 
-bool WritesDatFile(ConversionMode mode) {
-  return mode == ConversionMode::RawToDat || mode == ConversionMode::CueToDat || mode == ConversionMode::MpegToDat;
-}
-
 // Whole-sector copies keep every sector as it is: the corrections would
 // shift or cut them, so they never run there.
 bool CopiesWholeSectors(ConversionMode mode) {

@@ -78,6 +78,10 @@ void FrameRestoredHeader(std::uint8_t* header, std::uint64_t discSector) {
   FrameSyncAndAddress(header, address);
 }
 
+bool WritesDatFile(ConversionMode mode) {
+  return mode == ConversionMode::RawToDat || mode == ConversionMode::CueToDat || mode == ConversionMode::MpegToDat;
+}
+
 void PatchDatHeaderSizes() {
   if (!OutputStream.Flush()) return;
   const std::uint64_t fileSize = OutputStream.Tell();

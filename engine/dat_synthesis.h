@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 
+#include "base/run_settings.h"
 #include "engine/sector_formats.h"
 
 inline constexpr std::array<std::uint8_t, 8> LeadInSubheader{0x01, 0x00, 0x60, 0x00, 0x01, 0x00, 0x60, 0x00};
@@ -37,6 +38,9 @@ extern const std::array<std::uint8_t, Form2DataSize + 4> DataSectorZeros;
 // of the disc, counted from the program area's start (MSF 00:02:00): the 16
 // bytes that make it a 2352-byte sector again.
 void FrameRestoredHeader(std::uint8_t* header, std::uint64_t discSector);
+
+// True for the conversions that write DAT files: raw2dat, cue2dat, mpg2dat.
+bool WritesDatFile(ConversionMode mode);
 
 // Puts the true RIFF size and data length of the finished file into its
 // header. An output that cannot seek keeps the template's sizes.

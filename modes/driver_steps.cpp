@@ -6,17 +6,21 @@
 #include "base/system_file.h"
 #include "disc/model/track_table.h"
 #include "engine/copier.h"
+#include "engine/dat_synthesis.h"
 
 namespace {
 
-bool NamesSameFile(const std::string& a, const std::string& b) {
-  const std::optional<FileIdentity> first = IdentityOfPath(a);
-  return first && first == IdentityOfPath(b);
+// Standard output may be a file too, the input itself under `1<> input`.
+std::optional<FileIdentity> OutputIdentity(const std::string& name) {
+  if (RunSettings.ToStandardOutput) return IdentityOfFile(StandardOutputFile());
+  return IdentityOfPath(name);
 }
 
-bool NamesDiscImage(const std::string& name) {
+bool IsInputFile(const std::optional<FileIdentity>& output) {
+  if (!output) return false;
+  if (InputStream.Identity() == output || IdentityOfPath(RunSettings.InputName) == output) return true;
   for (const DiscImageFile& file : DiscFiles)
-    if (NamesSameFile(file.Path, name)) return true;
+    if (IdentityOfPath(file.Path) == output) return true;
   return false;
 }
 
@@ -37,13 +41,15 @@ bool OpenDriverInput() {
 }
 
 void RefuseOutputOverInput(const std::string& name) {
-  if (InputStream.IsSameFileAs(name) || NamesSameFile(RunSettings.InputName, name) || NamesDiscImage(name))
-    Fatal("\n%s is the input file; it is not overwritten.\n", name.c_str());
+  if (IsInputFile(OutputIdentity(name))) Fatal("\n%s is the input file; it is not overwritten.\n", name.c_str());
 }
 
 bool OpenDriverOutput() {
-  RefuseOutputOverInput(RunSettings.OutputName);
-  return OutputStream.OpenForWriting(RunSettings.OutputName);
+  const std::string& name = RunSettings.OutputName;
+  RefuseOutputOverInput(name);
+  if (RunSettings.ToStandardOutput)
+    return OutputStream.OpenStandardOutput(name, WritesDatFile(RunSettings.ConversionMode));
+  return OutputStream.OpenForWriting(name);
 }
 
 bool OpenSingleOutput() {

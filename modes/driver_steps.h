@@ -10,11 +10,13 @@ void PrintOpeningLines(const char* source, const char* destination, const char* 
 // Opens InputStream on InputName; reports a missing input and returns false.
 bool OpenDriverInput();
 
-// Ends the run when `name` is the input file (or the CUE sheet, or any image
-// file of the disc): opening it for writing would destroy it.
+// Ends the run when `name` (under the output name `-`, standard output) is
+// the input file (or the CUE sheet, or any image file of the disc): writing
+// it would destroy it.
 void RefuseOutputOverInput(const std::string& name);
 
-// Opens OutputStream on OutputName after RefuseOutputOverInput.
+// Opens OutputStream on OutputName after RefuseOutputOverInput; under the
+// output name `-` on standard output.
 bool OpenDriverOutput();
 
 // For the single-file drivers: OpenDriverOutput, or on failure "could not

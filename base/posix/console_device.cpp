@@ -4,12 +4,19 @@
 
 #include <cstdio>
 
-StandardOutputKind PrepareStandardOutput() {
-  const bool terminal = isatty(STDOUT_FILENO) == 1;
+namespace {
+
+std::FILE* StreamOf(ConsoleStream stream) { return stream == ConsoleStream::Output ? stdout : stderr; }
+
+}  // namespace
+
+ConsoleStreamKind PrepareConsoleStream(ConsoleStream stream) {
+  const bool terminal = isatty(stream == ConsoleStream::Output ? STDOUT_FILENO : STDERR_FILENO) == 1;
   return {terminal, terminal};
 }
 
-void WriteStandardOutput(const std::string& text, bool) {
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  std::fflush(stdout);
+void WriteConsoleStream(ConsoleStream stream, const std::string& text, bool) {
+  std::FILE* file = StreamOf(stream);
+  std::fwrite(text.data(), 1, text.size(), file);
+  std::fflush(file);
 }

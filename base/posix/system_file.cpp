@@ -8,6 +8,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
+#include <string>
+
+#include "base/interrupts.h"
 
 namespace {
 
@@ -93,6 +97,23 @@ std::optional<std::uint64_t> SeekFileToEnd(SystemFile file) {
 }
 
 bool CloseFile(SystemFile file) { return ::close(Descriptor(file)) == 0; }
+
+SystemFile StandardOutputFile() { return fcntl(STDOUT_FILENO, F_GETFD) >= 0 ? STDOUT_FILENO : NoFile; }
+
+SystemFile CreateAnonymousFile() {
+  const char* folder = std::getenv("TMPDIR");
+  if (folder == nullptr || *folder == '\0') folder = "/tmp";
+  const int descriptor = ::open(folder, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (descriptor >= 0) return descriptor;
+  // A file system without unnamed files: a name that goes at once, before
+  // anything could end the run and leave it behind.
+  std::string name = std::string(folder) + "/.sorvela-XXXXXX";
+  HeldInterrupts held;
+  const int named = mkostemp(name.data(), O_CLOEXEC);
+  if (named < 0) return NoFile;
+  unlink(name.c_str());
+  return named;
+}
 
 std::optional<FileIdentity> IdentityOfFile(SystemFile file) {
   struct stat status;

@@ -7,7 +7,9 @@
 
 namespace {
 
-HANDLE StandardOutput() { return GetStdHandle(STD_OUTPUT_HANDLE); }
+HANDLE HandleOf(ConsoleStream stream) {
+  return GetStdHandle(stream == ConsoleStream::Output ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
+}
 
 void WriteBytes(HANDLE output, const std::string& text) {
   const char* next = text.data();
@@ -45,19 +47,20 @@ void WriteToConsole(HANDLE console, const std::string& text) {
 
 // GetConsoleMode, not the C library's isatty: NUL is a character device, but
 // no console.
-StandardOutputKind PrepareStandardOutput() {
+ConsoleStreamKind PrepareConsoleStream(ConsoleStream stream) {
+  const HANDLE handle = HandleOf(stream);
   DWORD mode = 0;
-  if (!GetConsoleMode(StandardOutput(), &mode)) return {};
+  if (!GetConsoleMode(handle, &mode)) return {};
   const bool clears = (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0 ||
-                      SetConsoleMode(StandardOutput(), mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
+                      SetConsoleMode(handle, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
   return {true, clears};
 }
 
 // Straight to the handle: no C library stream, so no text mode that would
 // make "\n" into "\r\n".
-void WriteStandardOutput(const std::string& text, bool terminal) {
+void WriteConsoleStream(ConsoleStream stream, const std::string& text, bool terminal) {
   if (terminal)
-    WriteToConsole(StandardOutput(), text);
+    WriteToConsole(HandleOf(stream), text);
   else
-    WriteBytes(StandardOutput(), text);
+    WriteBytes(HandleOf(stream), text);
 }

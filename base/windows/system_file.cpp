@@ -1,8 +1,11 @@
 #include "base/system_file.h"
 
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdio>
 
 #include "base/windows/closed_pipe.h"
 #include "base/windows/wide_text.h"
@@ -82,6 +85,29 @@ std::optional<std::uint64_t> SeekFileToEnd(SystemFile file) {
 }
 
 bool CloseFile(SystemFile file) { return CloseHandle(Handle(file)) != 0; }
+
+SystemFile StandardOutputFile() {
+  const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+  if (output == nullptr || output == INVALID_HANDLE_VALUE) return NoFile;
+  // The bytes go to the handle itself; the C library's stream must not turn
+  // a line feed into CR LF should anything reach it.
+  _setmode(_fileno(stdout), _O_BINARY);
+  return FileOf(output);
+}
+
+SystemFile CreateAnonymousFile() {
+  wchar_t folder[MAX_PATH + 1];
+  wchar_t name[MAX_PATH];
+  const DWORD length = GetTempPathW(MAX_PATH + 1, folder);
+  if (length == 0 || length > MAX_PATH || GetTempFileNameW(folder, L"svl", 0, name) == 0) return NoFile;
+  // GetTempFileNameW has made the file; from here on it is open only with
+  // FILE_FLAG_DELETE_ON_CLOSE, which the system honours however the
+  // process ends.
+  const HANDLE handle = CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, TRUNCATE_EXISTING,
+                                    FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) DeleteFileW(name);
+  return FileOf(handle);
+}
 
 std::optional<FileIdentity> IdentityOfFile(SystemFile file) {
   BY_HANDLE_FILE_INFORMATION information;

@@ -1,4 +1,4 @@
-// ParseCommandLine on arbitrary argument vectors: the input split at NUL bytes.
+// The command line's reading and checks on arbitrary argument vectors: the input split at NUL bytes.
 #include <string>
 #include <vector>
 
@@ -22,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const std::string& w : words) argv.push_back(w.c_str());
   FuzzDirectory();  // silences the console
   RunIsolated([&] {
-    ParseCommandLine(static_cast<int>(argv.size()), argv.data());
+    if (!ReadCommandLine(static_cast<int>(argv.size()), argv.data())) PrintUsage();
+    CheckCommandLine();
     PrintSettingsSummary();
   });
   return 0;
