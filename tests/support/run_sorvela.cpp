@@ -164,8 +164,8 @@ RunResult RunSorvela(const std::vector<std::string>& args, const std::string& di
 }
 
 RunResult RunSorvelaOnTerminal(const std::vector<std::string>& args, const std::string& directory,
-                               std::chrono::seconds limit) {
-  std::vector<std::string> all = SorvelaCommand(args, {});
+                               const std::vector<std::string>& wrapper, std::chrono::seconds limit) {
+  std::vector<std::string> all = SorvelaCommand(args, wrapper);
   std::vector<char*> argv;
   for (std::string& arg : all) argv.push_back(arg.data());
   argv.push_back(nullptr);

@@ -104,9 +104,10 @@ std::vector<std::string> WindowsHelperCommand(const std::string& name, const std
   } while (false)
 
 // Runs the binary with `args` in `directory` on a pseudo-terminal of 80
-// columns; `out` is everything the terminal received.
+// columns (through `wrapper` when given, as RunSorvela does); `out` is
+// everything the terminal received.
 RunResult RunSorvelaOnTerminal(const std::vector<std::string>& args, const std::string& directory,
-                               std::chrono::seconds limit = RunLimit);
+                               const std::vector<std::string>& wrapper = {}, std::chrono::seconds limit = RunLimit);
 
 // The banner and the line after the command line, as every run prints them.
 inline const std::string Banner = "\nSorvela v1.5\n\n";
