@@ -58,10 +58,13 @@ struct Inputs {
   }
 };
 
-// The spill folder of a DAT file bound for standard output, inside the
-// test's own folder.
+// The folder "tmp" of the test's own, and the wrapper that makes it the
+// temporary folder, where a DAT file bound for standard output is made.
+// Wine keeps its own state under TMPDIR, so the Windows build keeps the
+// temporary folder of its prefix.
 std::vector<std::string> TemporaryFolderIn(const ScratchDir& dir) {
   std::filesystem::create_directory(dir / "tmp");
+  if (TestsWindowsBuild()) return {};
   return {"/usr/bin/env", "TMPDIR=" + dir / "tmp"};
 }
 
@@ -196,6 +199,7 @@ TEST(StandardOutput, MessagesOnAScreenWhileTheMovieGoesToAFile) {
 }
 
 TEST(StandardOutput, InputOpenAsStandardOutputIsNotOverwritten) {
+  SKIP_ON_WINDOWS("the shell's 1<> is POSIX; wine's handle of such a descriptor tells no file identity");
   ScratchDir dir;
   Inputs inputs(dir);
   // Standard output opened for reading and writing, not cut: the stream
