@@ -400,4 +400,20 @@ TEST_P(FailingHunk, EndsTheRunAndLeavesTheOutputThatWasThere) {
 INSTANTIATE_TEST_SUITE_P(Faults, FailingHunk, testing::ValuesIn(FailingHunks),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A DAT file bound for standard output goes out whole or not at all: the
+// hunk that fails leaves nothing of it sent, nor any temporary behind.
+TEST(FailingHunkOnStandardOutput, SendsNoPartOfTheDatFile) {
+  ScratchDir dir;
+  WriteDamagedChd(dir, FailingHunks.front());
+  std::filesystem::create_directory(dir / "tmp");
+  const std::vector<std::string> temporaryFolder =
+      TestsWindowsBuild() ? std::vector<std::string>{} : std::vector<std::string>{"/usr/bin/env", "TMPDIR=" + dir / "tmp"};
+  RunResult run = RunSorvela({"-cue2dat", "-track4", "disc.chd", "-"}, dir.path(), temporaryFolder);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(run.err.ends_with("\nError in CHD image!  disc.chd: " + FailingHunks.front().problem + ".\n")) << run.err;
+  EXPECT_EQ(run.out.size(), 0u);
+  EXPECT_EQ(FilesIn(dir), (std::vector<std::string>{"disc.chd", "tmp"}));
+  EXPECT_TRUE(std::filesystem::is_empty(dir / "tmp"));
+}
+
 }  // namespace
