@@ -226,6 +226,19 @@ TEST(StandardOutput, ReaderThatGoesAwayEndsTheRunAsSigpipeDoes) {
   EXPECT_EQ(Listing(dir.path()), before);
 }
 
+TEST(StandardOutput, ReaderThatGoesAwayUnderAnIgnoredSigpipeFailsTheRun) {
+  SKIP_ON_WINDOWS("a POSIX signal ignored from the start");
+  ScratchDir dir;
+  WriteFile(dir / "long.mpg", MpegPack(0));
+  std::filesystem::resize_file(dir / "long.mpg", std::uintmax_t{8} << 30);
+  RunningSorvela running({"-mpg2mpg", "long", "-"}, dir.path(), {"/bin/sh", "-c", "trap '' PIPE; exec \"$0\" \"$@\""});
+  EXPECT_TRUE(running.WaitForOutput(std::string("\x00\x00\x01\xBA", 4)));
+  running.CloseOutput();
+  const RunResult run = running.Finish();
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(run.err.ends_with("\n- could not be written.\n")) << run.err;
+}
+
 TEST(StandardOutput, DatFileWhoseReaderHasGoneLeavesNothingBehind) {
   ScratchDir dir;
   // More than a pipe holds, so that copying it out meets the closed pipe.
