@@ -7,8 +7,10 @@
 #include "base/interrupts.h"
 #include "base/program_arguments.h"
 #include "base/run_settings.h"
+#include "base/system_file.h"
 
 int main(int argc, char** argv) {
+  ReserveStandardStreams();
   InstallInterruptHandlers();
   UseStandardOutput();
   const std::vector<std::string> arguments = ProgramArguments(argc, argv);

@@ -10,9 +10,9 @@ struct ProgramExit {
 };
 
 // printf to the message stream (standard output, or standard error once
-// UseStandardError was called), flushed at once so that progress lines ending in
-// '\r' appear as they are written. The byte 0xFE is the console marker (see
-// SetTerminalOutput).
+// UseStandardError was called), flushed at once so that progress lines
+// ending in '\r' appear as they are written. The byte 0xFE is the console
+// marker (see SetTerminalOutput).
 void Print(const char* format, ...) CHECKS_PRINTF_FORMAT(1, 2);
 
 // Prints the message and ends the run with status 1.

@@ -52,9 +52,15 @@ bool SeekFile(SystemFile file, std::uint64_t offset);
 std::optional<std::uint64_t> SeekFileToEnd(SystemFile file);
 bool CloseFile(SystemFile file);
 
+// Called first of all: a standard stream (input, output, error) that the
+// program was started without is held by a file that takes no writes, so
+// that no file the program opens later takes its place and receives the
+// messages or the output meant for it.
+void ReserveStandardStreams();
+
 // The program's standard output, as a file to write the bytes of an output
 // to, unchanged (on Windows its C library stream is put into binary mode
-// too); NoFile when the program was started without one.
+// too); NoFile when there is none.
 SystemFile StandardOutputFile();
 
 // A new file, open for reading and writing, that no name leads to: the

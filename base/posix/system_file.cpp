@@ -98,7 +98,16 @@ std::optional<std::uint64_t> SeekFileToEnd(SystemFile file) {
 
 bool CloseFile(SystemFile file) { return ::close(Descriptor(file)) == 0; }
 
-SystemFile StandardOutputFile() { return fcntl(STDOUT_FILENO, F_GETFD) >= 0 ? STDOUT_FILENO : NoFile; }
+SystemFile StandardOutputFile() { return STDOUT_FILENO; }
+
+void ReserveStandardStreams() {
+  for (int descriptor : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    if (fcntl(descriptor, F_GETFD) >= 0) continue;
+    // The lowest free descriptor, so this one; read-only, so that a write
+    // to it fails as a write to a closed one would.
+    ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  }
+}
 
 SystemFile CreateAnonymousFile() {
   const char* folder = std::getenv("TMPDIR");

@@ -95,6 +95,9 @@ SystemFile StandardOutputFile() {
   return FileOf(output);
 }
 
+// A handle the program opens never becomes one of the standard ones.
+void ReserveStandardStreams() {}
+
 SystemFile CreateAnonymousFile() {
   wchar_t folder[MAX_PATH + 1];
   wchar_t name[MAX_PATH];

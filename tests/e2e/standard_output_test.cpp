@@ -167,6 +167,30 @@ TEST(StandardOutput, RunOfSeveralFilesIsRefusedBeforeAnyOutput) {
   }
 }
 
+TEST(StandardOutput, ClosedStandardOutputIsAWriteThatFails) {
+  SKIP_ON_WINDOWS("a POSIX descriptor closed at the start");
+  ScratchDir dir;
+  Inputs inputs(dir);
+  const std::vector<std::string> closed = {"/bin/sh", "-c", "exec \"$0\" \"$@\" >&-"};
+  // No file that the run opens, the input or a DAT file's temporary, takes
+  // the closed descriptor's place.
+  const Refusal runs[] = {
+      {{"-raw2mpg", "in.raw", "-"}, "\n- could not be written.\n"},
+      {{"-mpg2dat", "in.mpg", "-"}, "\n- could not be written.\n"},
+      {{"-cue2dat", "-track1", "disc", "-"}, "\xFE ERROR: could not write Track 1       \n\xFE completed. Track(s) written.\n\n"},
+  };
+  const std::set<std::string> before = Listing(dir.path());
+  for (const Refusal& run : runs) {
+    const RunResult result = RunSorvela(run.args, dir.path(), closed);
+    EXPECT_EQ(result.status, 1) << run.args.front();
+    EXPECT_TRUE(result.err.ends_with(run.message)) << result.err;
+    EXPECT_EQ(ReadFile(dir / "in.raw"), inputs.raw);
+    EXPECT_EQ(ReadFile(dir / "in.mpg"), inputs.stream);
+    EXPECT_EQ(ReadFile(dir / "disc.bin"), Concat({EmptyRawSector(0), EmptyRawSector(1), inputs.raw}));
+    EXPECT_EQ(Listing(dir.path()), before);
+  }
+}
+
 TEST(StandardOutput, ScreenIsRefusedBeforeAnyOutput) {
   SKIP_ON_WINDOWS("a POSIX pseudo-terminal");
   ScratchDir dir;
