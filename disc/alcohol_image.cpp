@@ -265,7 +265,7 @@ void MakeRows(const std::vector<AlcoholTrack>& tracks, const LayoutRefusal& refu
     const std::int64_t offset0 = track.pregapStored ? offset1 - static_cast<std::int64_t>(track.pregap * track.stride) : offset1;
     AppendTrackRows(refuse,
                     {static_cast<int>(track.point), track.start - static_cast<std::int64_t>(track.pregap), track.start, offset0, offset1,
-                     static_cast<std::int64_t>(track.End()), format},
+                     static_cast<std::int64_t>(track.End()), format, {}},
                     &track == &tracks.front());
   }
   if (RunSettings.TrackCount < 1) refuse("one row only: no track follows the first");

@@ -21,7 +21,8 @@ ImageTrack RowsOfTrack(const ChdTrack& track, std::int64_t sector, std::int64_t 
           .offset0 = offset,
           .offset1 = offset + pregap * size,
           .end = offset + track.Frames * size,
-          .format = {static_cast<std::int32_t>(size), 0, 1}};
+          .format = {static_cast<std::int32_t>(size), 0, 1},
+          .entries = {}};
 }
 
 }  // namespace
