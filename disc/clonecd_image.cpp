@@ -91,7 +91,7 @@ struct TocEntry {
 };
 
 struct TrackSection {
-  std::optional<std::int64_t> index0, index1;
+  std::optional<std::int64_t> mode, index0, index1;
   std::map<std::int64_t, std::optional<std::int64_t>> entries;  // INDEX 2= on, by index number
 };
 
@@ -166,6 +166,7 @@ class ControlFileParser {
       }
       case Section::Track: {
         TrackSection& track = file_.tracks[number_];
+        if (EqualsIgnoringCase(key, "MODE")) return &track.mode;
         if (!StartsWithIgnoringCase(key, "INDEX ")) return nullptr;
         const std::optional<std::int64_t> index = ParseNumber(Trimmed(key.substr(6)));
         if (!index || *index < 0 || *index > MaxIndex) return nullptr;
@@ -189,6 +190,7 @@ struct CloneCdTrack {
   std::int64_t number = 0;
   std::int64_t start = 0;                // INDEX 1, the [Entry] point's PLBA
   std::optional<std::int64_t> pregap;    // INDEX 0 when given
+  std::optional<std::int64_t> mode;      // MODE= of its [TRACK] section: 0 audio, 1, 2
   std::vector<IndexPoint> entries;       // INDEX 2= on, in the order of their numbers
 };
 
@@ -237,7 +239,7 @@ Disc TracksOfEntries(const ControlFile& file, const LayoutRefusal& refuse) {
     if (start <= previous || start >= disc.leadOut)
       refuse("track %lld starts at sector %lld, not between the track before (%lld) and the lead-out (%lld)",
              static_cast<ll>(number), static_cast<ll>(start), static_cast<ll>(previous), static_cast<ll>(disc.leadOut));
-    disc.tracks.push_back({number, start, std::nullopt, {}});
+    disc.tracks.push_back({number, start, std::nullopt, std::nullopt, {}});
   }
   return disc;
 }
@@ -249,6 +251,7 @@ void AddTrackSections(const ControlFile& file, Disc& disc, const LayoutRefusal& 
     while (i < disc.tracks.size() && disc.tracks[i].number != number) ++i;
     if (i == disc.tracks.size()) refuse("[TRACK %lld] has no [Entry] with its Point", static_cast<ll>(number));
     CloneCdTrack& track = disc.tracks[i];
+    track.mode = section.mode;
     if (section.index1 && *section.index1 != track.start)
       refuse("[TRACK %lld] INDEX 1=%lld differs from its [Entry] PLBA=%lld", static_cast<ll>(number),
              static_cast<ll>(*section.index1), static_cast<ll>(track.start));
@@ -317,7 +320,7 @@ void MakeRows(const Disc& disc, const LayoutRefusal& refuse) {
     AppendImageRow(refuse, starts[i].track, starts[i].index, sector, {static_cast<std::int32_t>(RawSectorSize)},
                    sector * RawSectorSize, end * RawSectorSize);
   }
-  if (RunSettings.TrackCount < 1) refuse("one row only: no track follows the first");
+  FinishImageRows(refuse, disc.tracks.size() == 1 && disc.tracks.front().mode != 1);
 }
 
 }  // namespace

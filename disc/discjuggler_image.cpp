@@ -65,6 +65,7 @@ std::optional<Trailer> ReadTrailer(ByteStream& stream) {
 struct CdiTrack {
   int number = 0;  // on the disc, from 1
   std::int16_t session = 1;
+  std::uint64_t mode = 0;  // 0 audio, 1, 2
   RowFormat format;
   std::int64_t start = 0;  // index 1 on the disc
   std::uint64_t pregap = 0, total = 0;  // sectors; total holds the pregap
@@ -184,6 +185,7 @@ CdiTrack DescriptorReader::ReadTrack(std::int16_t session, int number) {
   if (track.total <= track.pregap) refuse_("track %d holds no sector after its pregap", number);
   for (const auto& [index, offset] : entryOffsets)
     track.entries.push_back({index, track.start + static_cast<std::int64_t>(offset)});
+  track.mode = mode;
   track.format = ReadModes[static_cast<std::size_t>(readMode)];
   track.format.session = session;
   return track;
@@ -228,7 +230,7 @@ void MakeRows(const std::vector<CdiTrack>& tracks, std::uint64_t dataEnd, const 
                     &track == &tracks.front());
     base = end;
   }
-  if (RunSettings.TrackCount < 1) refuse("one row only: no track follows the first");
+  FinishImageRows(refuse, tracks.size() == 1 && tracks.front().mode != Mode1Track);
 }
 
 }  // namespace

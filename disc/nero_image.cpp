@@ -65,6 +65,8 @@ std::int32_t SectorSizeOfMode(std::uint8_t code) {
   }
 }
 
+bool IsMode1(std::uint8_t code) { return code == 0x00 || code == 0x05 || code == 0x0F; }
+
 bool HasSyncAt(std::uint64_t offset) {
   std::array<std::uint8_t, SyncPattern.size()> bytes;
   InputStream.Seek(offset);
@@ -81,6 +83,7 @@ std::string PrintableId(ByteSpan id) {
 struct NeroTrack {
   int number = 0;
   std::int32_t sectorSize = 0;  // bytes per sector in the file
+  bool mode1 = false;
   std::uint64_t index0 = 0, index1 = 0, end = 0;  // offsets in the file
   std::int64_t sector0 = 0, sector1 = 0;          // disc addresses of index 0 and index 1
   std::uint64_t startField = 0;                   // a track-at-once entry's start sector
@@ -251,6 +254,7 @@ void NeroLayout::ReadDiscAtOnce(const std::string& id, ByteSpan body) {
     if (SectorSizeOfMode(mode) != size)
       refuse_("track %d has %d-byte sectors, which its mode code 0x%02x does not have", track.number, size, mode);
     track.sectorSize = ReadableSize(track.number, size);
+    track.mode1 = IsMode1(mode);
     track.index0 = BigEndian(entry, 18, width);
     track.index1 = BigEndian(entry, 18 + width, width);
     track.end = BigEndian(entry, 18 + 2 * width, width);
@@ -285,6 +289,7 @@ void NeroLayout::ReadTrackAtOnce(const std::string& id, ByteSpan body) {
     track.startField = BigEndian(entry, 2 * width + 4, 4);
     CheckInsideData(track.number, offset, length);
     track.sectorSize = TrackAtOnceSize(track.number, mode, offset, length);
+    track.mode1 = IsMode1(mode);
     CheckWholeSectors(track.number, length, track.sectorSize);
     track.index0 = track.index1 = offset;
     track.end = offset + length;
@@ -414,7 +419,7 @@ void NeroLayout::MakeRows() const {
                       i == 0);
     }
   }
-  if (RunSettings.TrackCount < 1) refuse_("one row only: no track follows the first");
+  FinishImageRows(refuse_, tracks_.size() == 1 && !tracks_.front().mode1);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "disc/chd/image.h"
 
 #include <memory>
+#include <vector>
 
 #include "base/run_settings.h"
 #include "disc/chd/container.h"
@@ -37,7 +38,8 @@ void ReadChdImage() {
     sector += track.Frames;
     offset += track.Frames * std::int64_t{track.DataSize};
   }
-  if (RunSettings.TrackCount < 1) refuse("one row only: no track follows the first");
+  const std::vector<ChdTrack>& tracks = file->Tracks();
+  FinishImageRows(refuse, tracks.size() == 1 && !tracks.front().Type.starts_with("MODE1"));
   // Without -track## the conversion reads the whole disc.
   const bool wholeDisc = RunSettings.TrackOptionCount == 0;
   auto source = std::make_shared<ChdSource>(std::move(file), RunSettings.InputName, wholeDisc);

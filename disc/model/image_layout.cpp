@@ -83,6 +83,17 @@ void AppendTrackRows(const LayoutRefusal& refuse, const ImageTrack& track, bool 
                  track.offset1 + (row.sector - track.sector1) * stride, track.end);
 }
 
+void MakeLoneTrackRows() {
+  TrackTable[1] = TrackTable[0];
+  TrackTable[0].EndOffset = 0;
+  RunSettings.TrackCount = 1;
+}
+
+void FinishImageRows(const LayoutRefusal& refuse, bool loneTrackOfOtherMode) {
+  if (RunSettings.TrackCount == 0 && loneTrackOfOtherMode) MakeLoneTrackRows();
+  if (RunSettings.TrackCount < 1) refuse("one row only: no track follows the first");
+}
+
 ImageName ImageNameOf(const std::string& descriptionFile) {
   std::size_t end = 0;
   const std::size_t start = LastComponentStart(descriptionFile, &end);

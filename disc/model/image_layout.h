@@ -81,6 +81,18 @@ struct ImageTrack {
 // part from sector 0 on (a hidden track before index 1) becomes a row.
 void AppendTrackRows(const LayoutRefusal& refuse, const ImageTrack& track, bool firstOfDisc);
 
+// A disc of one track that is not Mode 1 (a CD-i disc is one Mode 2 track)
+// in one row, row 0, becomes rows 0 and 1: row 1 the track, and row 0 keeps
+// its values but holds nothing, so that the conversions take the track as a
+// run of one row takes it, with every switch, as a lone Mode 1 track of a
+// sheet is taken.
+void MakeLoneTrackRows();
+
+// The end of an image reader's rows: a disc of one row gets the rows of
+// MakeLoneTrackRows when `loneTrackOfOtherMode` (the disc holds one track,
+// and it is not Mode 1), and is refused otherwise.
+void FinishImageRows(const LayoutRefusal& refuse, bool loneTrackOfOtherMode);
+
 // A description file's name without its extension, and whether that
 // extension is written in capitals.
 struct ImageName {

@@ -566,7 +566,8 @@ const std::vector<BrokenLayout> BrokenLayouts{
      "Nero image!  disc.nrg: track 1 has 5000 bytes, not a whole number of 2336-byte sectors"},
     {"NeroUnknownMode", [](const ScratchDir& d) { WriteNero(d, Concat({Tao({{0, 10 * Small, 9, 0}, {10 * Small, 10 * Small, 3, 10}}), End})); },
      "Nero image!  disc.nrg: track 1 has the unknown mode code 0x09"},
-    {"NeroOneTrackOnly", [](const ScratchDir& d) { WriteNero(d, Concat({Tao({{0, 20 * Small, 3, 0}}), End})); },
+    // A lone track is one row only when it is Mode 1 (mode code 0).
+    {"NeroOneMode1TrackOnly", [](const ScratchDir& d) { WriteNero(d, Concat({Tao({{0, 20 * 2048, 0, 0}}), End})); },
      "Nero image!  disc.nrg: one row only: no track follows the first"},
     {"NeroDiscAtOnceWithoutCuePoints",
      [](const ScratchDir& d) { WriteFile(d / "disc.nrg", NeroImage(DaoData, Concat({NeroChunk("DAOX", DaoBody(1, TwoDaoTracks, 8)), End}), NeroFooter::V2)); },
