@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <utility>
 
 #include "tests/support/chd_discs.h"
 #include "tests/support/disc_images.h"
@@ -199,13 +200,15 @@ TEST(OneTrackDisc, LoneMode1TrackOfAnImageIsRefused) {
 
 TEST(OneTrackDisc, LoneMode1TrackOfAChdIsRefused) {
   if (!CanMakeChds()) GTEST_SKIP() << "chdman (mame-tools) is not installed";
-  ScratchDir dir;
-  WriteFile(dir / "disc.bin", Bytes(Sectors * 2048, 0x00));
-  WriteText(dir / "disc.cue", "FILE \"disc.bin\" BINARY\n  TRACK 01 MODE1/2048\n    INDEX 01 00:00:00\n");
-  ASSERT_TRUE(CreateChd(dir.path(), "disc.cue", "disc.chd", ""));
-  std::filesystem::remove(dir / "disc.bin");
-  std::filesystem::remove(dir / "disc.cue");
-  ExpectRefusedBeforeAnyOutput(dir, "disc.chd", "CHD image!  disc.chd: one row only: no track follows the first");
+  for (const auto& [mode, size] : {std::pair{"MODE1/2048", 2048}, std::pair{"MODE1/2352", 2352}}) {
+    ScratchDir dir;
+    WriteFile(dir / "disc.bin", Bytes(std::size_t{Sectors} * size, 0x00));
+    WriteText(dir / "disc.cue", std::string("FILE \"disc.bin\" BINARY\n  TRACK 01 ") + mode + "\n    INDEX 01 00:00:00\n");
+    ASSERT_TRUE(CreateChd(dir.path(), "disc.cue", "disc.chd", ""));
+    std::filesystem::remove(dir / "disc.bin");
+    std::filesystem::remove(dir / "disc.cue");
+    ExpectRefusedBeforeAnyOutput(dir, "disc.chd", "CHD image!  disc.chd: one row only: no track follows the first");
+  }
 }
 
 }  // namespace
