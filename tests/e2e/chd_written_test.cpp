@@ -218,13 +218,7 @@ void EditTrack(ChdFileModel& image, std::size_t index, const std::string& from, 
   image.metadata[index].data.assign(text.begin(), text.end());
 }
 
-ChdMetadata Entry(const char (&tag)[5], const std::string& text) {
-  ChdMetadata entry;
-  entry.tag = ChdFourCc(tag);
-  entry.data.assign(text.begin(), text.end());
-  entry.data.push_back(0);
-  return entry;
-}
+ChdMetadata Entry(const char (&tag)[5], const std::string& text) { return ChdTextEntry(ChdFourCc(tag), text); }
 
 constexpr std::uint64_t Far = 1ull << 40;
 constexpr ChdLayout Cdzs = ChdLayout::V5Cdzs, V4 = ChdLayout::V4Zlib, V3 = ChdLayout::V3Zlib;

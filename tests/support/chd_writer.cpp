@@ -1,5 +1,6 @@
 #include "tests/support/chd_writer.h"
 
+#include <lzma.h>
 #include <zlib.h>
 #include <zstd.h>
 
@@ -9,11 +10,34 @@
 #include <stdexcept>
 #include <unordered_map>
 
-#include "tests/support/bit_writer.h"
 #include "tests/support/cd_ecc.h"
 #include "tests/support/disc_images.h"
 
 namespace {
+
+// Bits written most significant first, as the compressed hunk map stores them.
+class BitWriter {
+ public:
+  void Put(std::uint64_t value, int width) {
+    for (int bit = width - 1; bit >= 0; --bit) {
+      if (used_ % 8 == 0) bytes_.push_back(0);
+      if (value >> bit & 1) bytes_.back() |= static_cast<std::uint8_t>(0x80 >> (used_ % 8));
+      ++used_;
+    }
+  }
+  const std::vector<std::uint8_t>& Data() const { return bytes_; }
+
+ private:
+  std::vector<std::uint8_t> bytes_;
+  std::size_t used_ = 0;
+};
+
+// The bits `value` takes, 0 for 0.
+inline int BitsFor(std::uint64_t value) {
+  int bits = 0;
+  while (value >> bits) ++bits;
+  return bits;
+}
 
 constexpr std::uint32_t FrameBytes = 2448;
 constexpr std::uint32_t SectorPart = 2352;  // of each frame: what the CD codecs compress apart from the subcode
@@ -83,6 +107,29 @@ Bytes Zstandard(const Bytes& bytes) {
   return out;
 }
 
+// Raw LZMA1 with the CHD codecs' properties; the encoder ends the stream
+// with its end marker, which the decoder never needs to reach.
+Bytes RawLzma(const Bytes& bytes) {
+  lzma_options_lzma options{};
+  lzma_lzma_preset(&options, 6);
+  options.lc = 3;
+  options.lp = 0;
+  options.pb = 2;
+  const lzma_filter filters[] = {{LZMA_FILTER_LZMA1, &options}, {LZMA_VLI_UNKNOWN, nullptr}};
+  lzma_stream stream = LZMA_STREAM_INIT;
+  if (lzma_raw_encoder(&stream, filters) != LZMA_OK) throw std::runtime_error("lzma");
+  Bytes out(bytes.size() + bytes.size() / 2 + 1024);
+  stream.next_in = bytes.data();
+  stream.avail_in = bytes.size();
+  stream.next_out = out.data();
+  stream.avail_out = out.size();
+  const lzma_ret result = lzma_code(&stream, LZMA_FINISH);
+  out.resize(stream.total_out);
+  lzma_end(&stream);
+  if (result != LZMA_STREAM_END) throw std::runtime_error("lzma");
+  return out;
+}
+
 // A CD codec's hunk: the bitmap of frames whose sync and ECC are left out
 // to be rebuilt, the length of the sector stream, the sector stream, the
 // subcode stream.
@@ -109,15 +156,15 @@ Bytes CdCodecHunk(const Bytes& hunk, Bytes (*compress)(const Bytes&)) {
   return out;
 }
 
-Bytes CompressedHunk(const Bytes& hunk, ChdLayout layout) {
+std::uint32_t CodecOf(ChdLayout layout) {
   switch (layout) {
-    case ChdLayout::V5Cdzs: return CdCodecHunk(hunk, Zstandard);
-    case ChdLayout::V5Cdzl: return CdCodecHunk(hunk, Deflated);
-    case ChdLayout::V5Zstd: return Zstandard(hunk);
+    case ChdLayout::V5Cdzs: return ChdFourCc("cdzs");
+    case ChdLayout::V5Cdzl: return ChdFourCc("cdzl");
+    case ChdLayout::V5Zstd: return ChdFourCc("zstd");
     case ChdLayout::V4Zlib:
-    case ChdLayout::V3Zlib: return Deflated(hunk);
+    case ChdLayout::V3Zlib: break;
   }
-  return {};
+  return ChdFourCc("zlib");
 }
 
 // The 8-byte value a hunk repeats from end to end, if it does.
@@ -137,7 +184,7 @@ Bytes HunkAt(const Bytes& logical, std::size_t index, std::uint32_t hunkBytes) {
   return hunk;
 }
 
-std::uint32_t HunkCrc(const Bytes& hunk, bool v5) { return v5 ? Crc16(hunk.data(), hunk.size()) : Crc32(hunk); }
+std::uint32_t HunkCrc(const Bytes& hunk, bool v5) { return v5 ? ChdHunkCrc16(hunk) : ChdHunkCrc32(hunk); }
 
 // The entry of `hunk`; `earlier` is the first hunk that holds the same bytes.
 ChdHunk HunkOf(const Bytes& hunk, ChdLayout layout, std::optional<std::size_t> earlier) {
@@ -155,7 +202,7 @@ ChdHunk HunkOf(const Bytes& hunk, ChdLayout layout, std::optional<std::size_t> e
     entry.ref = *earlier;
     return entry;
   }
-  Bytes compressed = CompressedHunk(hunk, layout);
+  Bytes compressed = ChdCompressed(CodecOf(layout), hunk);
   if (compressed.size() < hunk.size()) {
     entry.kind = ChdHunk::Kind::Codec;
     entry.data = std::move(compressed);
@@ -165,14 +212,27 @@ ChdHunk HunkOf(const Bytes& hunk, ChdLayout layout, std::optional<std::size_t> e
   return entry;
 }
 
+void SetVersion(ChdFileModel& image, int version) {
+  image.version = version;
+  image.headerLength = version == 3 ? 120 : version == 4 ? 108 : 124;
+}
+
 void SetHeaderOf(ChdFileModel& image, ChdLayout layout) {
   switch (layout) {
-    case ChdLayout::V5Cdzs: image.codecs = {ChdFourCc("cdzs")}; break;
-    case ChdLayout::V5Zstd: image.codecs = {ChdFourCc("zstd")}; break;
-    case ChdLayout::V5Cdzl: image.codecs = {ChdFourCc("cdzl")}; break;
-    case ChdLayout::V4Zlib: image.version = 4, image.headerLength = 108; break;
-    case ChdLayout::V3Zlib: image.version = 3, image.headerLength = 120; break;
+    case ChdLayout::V5Cdzs:
+    case ChdLayout::V5Zstd:
+    case ChdLayout::V5Cdzl: image.codecs = {CodecOf(layout)}; break;
+    case ChdLayout::V4Zlib: SetVersion(image, 4); break;
+    case ChdLayout::V3Zlib: SetVersion(image, 3); break;
   }
+}
+
+// The raw and overall SHA-1 of `logical` and the image's metadata, and the
+// v3/v4 hunk count.
+void FinishImage(ChdFileModel& image, const Bytes& logical) {
+  image.totalHunks = static_cast<std::uint32_t>(image.hunks.size());
+  image.rawSha1 = Sha1Of(logical);
+  image.overallSha1 = image.version == 3 ? image.rawSha1 : ChdOverallSha1(image);
 }
 
 std::uint64_t HunkLength(const ChdHunk& hunk) { return hunk.length.value_or(hunk.data.size()); }
@@ -230,14 +290,26 @@ std::uint8_t V5Type(const ChdHunk& hunk) {
   throw std::invalid_argument("no mini hunks in CHD v5");
 }
 
+// Whether a copy or parent reference codes its `ref`: the pseudo-types
+// (9 to 13) do not.
+bool CodesRef(const ChdHunk& hunk) { return V5Type(hunk) <= 6; }
+
+// The type an entry has once the reader has expanded it, which the map's
+// CRC covers.
+std::uint8_t ExpandedType(const ChdHunk& hunk) {
+  if (hunk.kind == ChdHunk::Kind::Self) return 5;
+  if (hunk.kind == ChdHunk::Kind::Parent) return 6;
+  return V5Type(hunk);
+}
+
 // The map header and bit stream: every code length 4 (so a type's code is
 // the type itself), one type a hunk with no runs, then each hunk's fields.
 Bytes V5Map(const ChdFileModel& image, std::uint64_t firstHunk) {
   int lengthBits = 0, selfBits = 0, parentBits = 0;
   for (const ChdHunk& hunk : image.hunks) {
     if (hunk.kind == ChdHunk::Kind::Codec) lengthBits = std::max(lengthBits, BitsFor(HunkLength(hunk)));
-    if (hunk.kind == ChdHunk::Kind::Self) selfBits = std::max(selfBits, BitsFor(hunk.ref));
-    if (hunk.kind == ChdHunk::Kind::Parent) parentBits = std::max(parentBits, BitsFor(hunk.ref));
+    if (hunk.kind == ChdHunk::Kind::Self && CodesRef(hunk)) selfBits = std::max(selfBits, BitsFor(hunk.ref));
+    if (hunk.kind == ChdHunk::Kind::Parent && CodesRef(hunk)) parentBits = std::max(parentBits, BitsFor(hunk.ref));
   }
   BitWriter bits;
   std::array<std::uint8_t, 16> lengths;
@@ -251,7 +323,7 @@ Bytes V5Map(const ChdFileModel& image, std::uint64_t firstHunk) {
   Bytes expanded;
   std::uint64_t at = firstHunk;
   for (const ChdHunk& hunk : image.hunks) {
-    const std::uint8_t type = V5Type(hunk);
+    const std::uint8_t type = ExpandedType(hunk);
     std::uint64_t length = 0, offset = hunk.ref;
     std::uint16_t crc = 0;
     if (hunk.kind == ChdHunk::Kind::Codec || hunk.kind == ChdHunk::Kind::Stored) {
@@ -262,8 +334,8 @@ Bytes V5Map(const ChdFileModel& image, std::uint64_t firstHunk) {
       if (hunk.kind == ChdHunk::Kind::Codec) bits.Put(length, lengthBits);
       bits.Put(crc, 16);
     }
-    if (hunk.kind == ChdHunk::Kind::Self) bits.Put(hunk.ref, selfBits);
-    if (hunk.kind == ChdHunk::Kind::Parent) bits.Put(hunk.ref, parentBits);
+    if (hunk.kind == ChdHunk::Kind::Self && CodesRef(hunk)) bits.Put(hunk.ref, selfBits);
+    if (hunk.kind == ChdHunk::Kind::Parent && CodesRef(hunk)) bits.Put(hunk.ref, parentBits);
     expanded.push_back(type);
     AppendBigEndian(expanded, length, 3);
     AppendBigEndian(expanded, offset, 6);
@@ -279,7 +351,7 @@ Bytes V5Map(const ChdFileModel& image, std::uint64_t firstHunk) {
   return map;
 }
 
-void AppendDigest(Bytes& bytes, const Sha1& digest) { bytes.insert(bytes.end(), digest.begin(), digest.end()); }
+void AppendDigest(Bytes& bytes, const Sha1Bytes& digest) { bytes.insert(bytes.end(), digest.begin(), digest.end()); }
 
 void AppendTag(Bytes& bytes) {
   const char* tag = "MComprHD";
@@ -457,13 +529,11 @@ ChdFileModel ChdOf(const Bytes& bin, const std::vector<ChdDiscTrack>& tracks, Ch
     const auto [earlier, isNew] = seen.emplace(std::string(hunk.begin(), hunk.end()), image.hunks.size());
     image.hunks.push_back(HunkOf(hunk, layout, isNew ? std::nullopt : std::optional(earlier->second)));
   }
-  image.totalHunks = static_cast<std::uint32_t>(image.hunks.size());
-  image.rawSha1 = Sha1Of(logical);
-  image.overallSha1 = image.version == 3 ? image.rawSha1 : ChdOverallSha1(image);
+  FinishImage(image, logical);
   return image;
 }
 
-Sha1 ChdOverallSha1(const ChdFileModel& image) {
+Sha1Bytes ChdOverallSha1(const ChdFileModel& image) {
   std::vector<Bytes> records;
   for (const ChdMetadata& entry : image.metadata) {
     if (!(entry.flags & 0x01)) continue;
@@ -485,6 +555,82 @@ void StoreChdHunks(ChdFileModel& image, const Bytes& logical, std::size_t step) 
     entry.data = HunkAt(logical, index, image.hunkBytes);
     entry.crc = HunkCrc(entry.data, image.version != 3 && image.version != 4);
   }
+}
+
+ChdFileModel ChdPlanned(const Bytes& logical, int version, std::uint32_t hunkBytes,
+                        const std::array<std::uint32_t, 4>& codecs, std::vector<ChdMetadata> metadata) {
+  ChdFileModel image;
+  SetVersion(image, version);
+  image.hunkBytes = hunkBytes;
+  image.logicalBytes = logical.size();
+  image.codecs = version == 5 ? codecs : std::array<std::uint32_t, 4>{};
+  image.metadata = std::move(metadata);
+  std::size_t slots = 0;
+  while (slots < 4 && codecs[slots] != 0) ++slots;
+  if (version < 5) slots = 1;
+  const bool v5 = version == 5;
+  std::unordered_map<std::string, std::size_t> seen;  // hunk bytes -> the first hunk holding them
+  for (std::size_t index = 0; index * hunkBytes < logical.size(); ++index) {
+    const Bytes hunk = HunkAt(logical, index, hunkBytes);
+    const auto [earlier, isNew] = seen.emplace(std::string(hunk.begin(), hunk.end()), index);
+    ChdHunk& entry = image.hunks.emplace_back();
+    entry.crc = HunkCrc(hunk, v5);
+    const auto value = RepeatedValue(hunk);
+    if (!isNew) {
+      entry.kind = ChdHunk::Kind::Self;
+      entry.ref = earlier->second;
+      entry.crc = 0;
+    } else if (!v5 && value) {
+      entry.kind = ChdHunk::Kind::Mini;
+      entry.ref = *value;
+    } else if (index % 5 == 4 || slots == 0) {
+      entry.data = hunk;
+    } else {
+      entry.kind = ChdHunk::Kind::Codec;
+      entry.slot = v5 ? static_cast<int>(index % slots) : 0;
+      entry.data = ChdCompressed(v5 ? codecs[static_cast<std::size_t>(entry.slot)] : ChdFourCc("zlib"), hunk);
+    }
+  }
+  FinishImage(image, logical);
+  return image;
+}
+
+ChdMetadata ChdDataEntry(std::uint32_t tag, Bytes data) {
+  ChdMetadata entry;
+  entry.tag = tag;
+  entry.data = std::move(data);
+  return entry;
+}
+
+ChdMetadata ChdTextEntry(std::uint32_t tag, const std::string& text) {
+  Bytes data(text.begin(), text.end());
+  data.push_back(0);
+  return ChdDataEntry(tag, std::move(data));
+}
+
+ChdHunk ChdReference(ChdHunk::Kind kind, std::uint64_t ref, std::optional<std::uint8_t> type) {
+  ChdHunk hunk;
+  hunk.kind = kind;
+  hunk.ref = ref;
+  hunk.type = type;
+  return hunk;
+}
+
+Bytes ChdCompressed(std::uint32_t codec, const Bytes& hunk) {
+  if (codec == ChdFourCc("zlib")) return Deflated(hunk);
+  if (codec == ChdFourCc("zstd")) return Zstandard(hunk);
+  if (codec == ChdFourCc("lzma")) return RawLzma(hunk);
+  if (codec == ChdFourCc("cdzl")) return CdCodecHunk(hunk, Deflated);
+  if (codec == ChdFourCc("cdzs")) return CdCodecHunk(hunk, Zstandard);
+  throw std::invalid_argument("the tests compress in no codec " + std::to_string(codec));
+}
+
+std::uint16_t ChdHunkCrc16(const Bytes& hunk) { return Crc16(hunk.data(), hunk.size()); }
+std::uint32_t ChdHunkCrc32(const Bytes& hunk) { return Crc32(hunk); }
+
+void PutBig(Bytes& bytes, std::size_t at, std::uint64_t value, int width) {
+  for (int i = 0; i < width; ++i)
+    bytes[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * (width - 1 - i)));
 }
 
 Bytes ChdBytes(const ChdFileModel& image) {
