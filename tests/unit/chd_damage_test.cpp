@@ -149,6 +149,9 @@ const std::vector<DamageCase> Cases{
        return ChdBytes(image);
      },
      "hunk 0 ({length} bytes at offset {offset}) runs past the end of the file, {size} bytes"},
+    // A stored hunk takes a whole hunk from its offset, whatever the bytes the file holds there.
+    {"stored hunk past the file", [] { return WithHunk(Base(), 7, [](ChdHunk& h) { h.kind = ChdHunk::Kind::Stored; }); },
+     "hunk 7 (4896 bytes at offset {v5 hunk 7}) runs past the end of the file, {size} bytes"},
 
     // The v3/v4 map.
     {"v4 invalid entry", [] { return WithHunk(Base(4), 0, [](ChdHunk& h) { h.type = 0; }); },
@@ -159,6 +162,8 @@ const std::vector<DamageCase> Cases{
      "hunk 1 is compressed with a secondary codec, which is not read"},
     {"v4 copy of a later hunk", [] { return WithHunk(Base(4), 0, [](ChdHunk& h) { h = ChdReference(ChdHunk::Kind::Self, 3); }); },
      "hunk 0 copies hunk 3, which does not come before it"},
+    {"v4 stored hunk past the file", [] { return WithHunk(Base(4), 7, [](ChdHunk& h) { h.kind = ChdHunk::Kind::Stored; }); },
+     "hunk 7 (4896 bytes at offset {v4 hunk 7}) runs past the end of the file, {size} bytes"},
     {"v4 compressed length beyond the hunk",
      [] { return WithHunk(Base(4), 0, [](ChdHunk& h) { h.length = 0x7FFFFF; }); },
      "hunk 0 takes 8388607 bytes compressed, more than the 4896 of a hunk"},
@@ -285,6 +290,11 @@ std::string Expand(std::string message, const Bytes& file) {
     replace("{length}", Text(image.hunks[0].data.size()));
     replace("{offset}", Text(Far + FirstHunkAt));
   }
+  // Where hunk 7, the last, begins: after the others' bytes (v5), or at the end of the file (v4).
+  std::uint64_t before = FirstHunkAt;
+  for (std::size_t h = 0; h < 7; ++h) before += Base().hunks[h].data.size();
+  replace("{v5 hunk 7}", Text(before));
+  replace("{v4 hunk 7}", Text(file.size() - Base(4).hunks[7].data.size()));
   return message;
 }
 

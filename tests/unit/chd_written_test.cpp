@@ -112,6 +112,29 @@ TEST(ChdWritten, OlderTrackMetadataGivesTheTracks) {
   }
 }
 
+// A track of more than 65,535 frames in a table written little-endian: each
+// of the four bytes of its count in its place.
+TEST(ChdWritten, LittleEndianTableGivesALongTrackItsFrames) {
+  Bytes table((1 + 99 * 6) * 4);
+  const auto put = [&](std::size_t word, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) table[word * 4 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> 8 * i);
+  };
+  put(0, 2);
+  const std::uint32_t rows[2][6] = {{6, 2, 2352, 0, 0x010203, 1}, {7, 2, 2352, 0, 300, 0}};
+  for (std::size_t t = 0; t < 2; ++t)
+    for (std::size_t w = 0; w < 6; ++w) put(1 + t * 6 + w, rows[t][w]);
+  // 66,051 + 1 padding frames, then 300: in 428-frame hunks of silence.
+  const Bytes logical(66356 * 2448);
+  const ScratchDir dir;
+  WriteFile(dir / "disc.chd", ChdBytes(ChdPlanned(logical, 4, 428 * 2448, {}, {ChdDataEntry(ChdTag("CHCD"), table)})));
+  const ChdFile chd(dir / "disc.chd");
+  ASSERT_EQ(chd.Tracks().size(), 2u);
+  EXPECT_EQ(chd.Tracks()[0].Type, "MODE2_RAW");
+  EXPECT_EQ(chd.Tracks()[0].Frames, 66051);
+  EXPECT_EQ(chd.Tracks()[1].FirstFrame, 66052);
+  EXPECT_EQ(chd.Tracks()[1].Frames, 300);
+}
+
 // Subcode after 2048-byte Mode 1 data: the frame's layout is the track's.
 TEST(ChdWritten, TrackTypesGiveTheirBytesPerFrame) {
   const std::vector<std::tuple<std::string, std::string, std::uint32_t, std::uint32_t>> types{
