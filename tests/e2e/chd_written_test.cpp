@@ -269,6 +269,9 @@ const std::vector<DamagedChd> DamagedChds{
      "hunk 0 (92 bytes at offset 1099511627776) runs past the end of the file, 439751 bytes"},
     {"LastHunkPastTheFile", Cdzs, [](ChdFileModel& i) { i.hunks.back().length = i.hunkBytes; }, 
      "hunk 168 (19584 bytes at offset 438934) runs past the end of the file, 439772 bytes"},
+    // A stored hunk takes a whole hunk from its offset, whatever the bytes the file holds there.
+    {"StoredHunkPastTheFile", Cdzs, [](ChdFileModel& i) { i.hunks.back().kind = ChdHunk::Kind::Stored; },
+     "hunk 168 (19584 bytes at offset 438934) runs past the end of the file, 439749 bytes"},
     {"CompressedLongerThanAHunk", Cdzs, [](ChdFileModel& i) { i.hunks[3].length = i.hunkBytes + 1; },
      "hunk 3 takes 19585 bytes compressed, more than the 19584 of a hunk"},
     {"EmptySlotUsed", Cdzs, [](ChdFileModel& i) { i.hunks[5].slot = 1; },
@@ -393,5 +396,60 @@ TEST_P(FailingHunk, EndsTheRunAndLeavesTheOutputThatWasThere) {
 
 INSTANTIATE_TEST_SUITE_P(Faults, FailingHunk, testing::ValuesIn(FailingHunks),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A hunk that fails past the first minute of a disc: tracks of 300 and 5,700
+// sectors (no padding between them), hunk 700 of 8 frames begins at frame
+// 5,600, the BIN's sector 5,600, at 01:14:50.
+TEST(FailingHunkPastAMinute, NamesItsDiscTime) {
+  Bytes bin(6000 * 2352);
+  for (std::size_t i = 0; i < bin.size(); ++i) bin[i] = static_cast<std::uint8_t>(i / 2352 * 7 + i % 2352 / 64);
+  for (std::size_t sector = 0; sector < 6000; ++sector) PutBig(bin, sector * 2352, sector, 2);  // no hunk a copy
+  const std::vector<ChdDiscTrack> tracks{{"MODE2_RAW", 300, 0, false, 0}, {"AUDIO", 5700, 0, false, 0}};
+  ChdFileModel image = ChdOf(bin, tracks, ChdLayout::V5Zstd, 8);
+  ASSERT_EQ(image.hunks[700].kind, ChdHunk::Kind::Codec);
+  image.hunks[700].crc ^= 1;
+  ScratchDir dir;
+  WriteFile(dir / "disc.chd", ChdBytes(image));
+  RunResult run = RunSorvela({"-cue2raw", "disc.chd", "out"}, dir.path());
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(run.out.ends_with("\nError in CHD image!  disc.chd: hunk 700 fails its CRC (disc time 01:14:50).\n"))
+      << run.out;
+}
+
+// A CHD of one track with no pregap: one row, the track itself. No run of it
+// ends with status 0 having written nothing: it is refused before any output,
+// or it writes the track.
+TEST(OneTrackChd, NeverCompletesWithNothingWritten) {
+  const Bytes bin = RawSectorsOf(MpegStream(300), 0);
+  for (const char* type : {"MODE1_RAW", "MODE2_RAW"}) {
+    const std::vector<ChdDiscTrack> tracks{{type, 300, 0, false, 0}};
+    for (const char* conversion : {"-cue2mpg", "-cue2raw", "-cue2dat"}) {
+      SCOPED_TRACE(std::string(type) + " " + conversion);
+      ScratchDir dir;
+      WriteFile(dir / "disc.chd", ChdBytes(ChdOf(bin, tracks, ChdLayout::V5Cdzs)));
+      RunResult run = RunSorvela({conversion, "disc.chd", "out"}, dir.path());
+      const std::vector<std::string> files = FilesIn(dir);
+      if (run.status == 0) {
+        EXPECT_GT(files.size(), 1u) << "completed without writing a file:\n" << run.out;
+        for (const std::string& name : files) EXPECT_GT(ReadFile(dir / name).size(), 0u) << name;
+      } else {
+        EXPECT_EQ(run.status, 1) << run.out;
+        EXPECT_EQ(files, std::vector<std::string>{"disc.chd"});
+      }
+    }
+  }
+}
+
+// Of a Mode 1 track alone, cue2raw writes nothing: the disc has no row
+// beyond the first.
+TEST(OneTrackChd, Mode1TrackIsRefusedAsOneRow) {
+  const std::vector<ChdDiscTrack> tracks{{"MODE1_RAW", 300, 0, false, 0}};
+  ScratchDir dir;
+  WriteFile(dir / "disc.chd", ChdBytes(ChdOf(RawSectorsOf(MpegStream(300), 0), tracks, ChdLayout::V5Cdzs)));
+  RunResult run = RunSorvela({"-cue2raw", "disc.chd", "out"}, dir.path());
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(run.out.ends_with("Error in CHD image!  disc.chd: one row only: no track follows the first.\n\n")) << run.out;
+  EXPECT_EQ(FilesIn(dir), std::vector<std::string>{"disc.chd"});
+}
 
 }  // namespace
