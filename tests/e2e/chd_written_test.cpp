@@ -400,7 +400,7 @@ INSTANTIATE_TEST_SUITE_P(Faults, FailingHunk, testing::ValuesIn(FailingHunks),
 // A hunk that fails past the first minute of a disc: tracks of 300 and 5,700
 // sectors (no padding between them), hunk 700 of 8 frames begins at frame
 // 5,600, the BIN's sector 5,600, at 01:14:50.
-TEST(FailingHunkPastAMinute, NamesItsDiscTime) {
+TEST(FailingHunkDiscTime, PastTheFirstMinute) {
   Bytes bin(6000 * 2352);
   for (std::size_t i = 0; i < bin.size(); ++i) bin[i] = static_cast<std::uint8_t>(i / 2352 * 7 + i % 2352 / 64);
   for (std::size_t sector = 0; sector < 6000; ++sector) PutBig(bin, sector * 2352, sector, 2);  // no hunk a copy
@@ -413,6 +413,25 @@ TEST(FailingHunkPastAMinute, NamesItsDiscTime) {
   RunResult run = RunSorvela({"-cue2raw", "disc.chd", "out"}, dir.path());
   EXPECT_EQ(run.status, 1);
   EXPECT_TRUE(run.out.ends_with("\nError in CHD image!  disc.chd: hunk 700 fails its CRC (disc time 01:14:50).\n"))
+      << run.out;
+}
+
+// A hunk of the padding frames after a track (one frame a hunk; the first
+// track's 301 frames padded to 304) fails as the whole disc's data is
+// checked: its disc time is that of the next track's first sector.
+TEST(FailingHunkDiscTime, InThePaddingIsTheNextTracksStart) {
+  Bytes bin(601 * 2352);
+  for (std::size_t i = 0; i < bin.size(); ++i) bin[i] = static_cast<std::uint8_t>(i / 2352 * 7 + i % 2352 / 64);
+  const std::vector<ChdDiscTrack> tracks{{"MODE2_RAW", 301, 0, false, 0}, {"AUDIO", 300, 0, false, 0}};
+  ChdFileModel image = ChdOf(bin, tracks, ChdLayout::V5Zstd, 1);
+  image.hunks[302] = ChdHunk{};  // a hunk of zeros of its own, stored
+  image.hunks[302].data = Bytes(2448);
+  image.hunks[302].crc = ChdHunkCrc16(image.hunks[302].data) ^ 1;
+  ScratchDir dir;
+  WriteFile(dir / "disc.chd", ChdBytes(image));
+  RunResult run = RunSorvela({"-cue2raw", "disc.chd", "out"}, dir.path());
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(run.out.ends_with("\nError in CHD image!  disc.chd: hunk 302 fails its CRC (disc time 00:04:01).\n"))
       << run.out;
 }
 

@@ -138,6 +138,10 @@ const std::vector<DamageCase> Cases{
      "hunk 1 copies hunk 1, which does not come before it"},
     {"parent reference", [] { return WithHunk(Base(), 2, [](ChdHunk& h) { h = ChdReference(ChdHunk::Kind::Parent, 0); }); },
      "hunk 2 is to be read from a parent CHD, which the header does not name"},
+    // The pseudo-type 11 codes no unit: the hunk's own place (2 units a hunk), which the map's CRC covers.
+    {"parent reference at its own place",
+     [] { return WithHunk(Base(), 3, [](ChdHunk& h) { h = ChdReference(ChdHunk::Kind::Parent, 6, 11); }); },
+     "hunk 3 is to be read from a parent CHD, which the header does not name"},
     {"empty codec slot used", [] { return WithHunk(Base(), 0, [](ChdHunk& h) { h.slot = 2; }); },
      "hunk 0 is compressed with the codec of slot 2, which the header leaves empty"},
     {"undefined map type", [] { return WithHunk(Base(), 3, [](ChdHunk& h) { h = ChdReference(ChdHunk::Kind::Parent, 0, 14); }); },

@@ -92,6 +92,19 @@ TEST(HunkPipeline, DecodesAheadOfTheReads) {
   EXPECT_GE(recorder.Highest() + 1, 2u);
 }
 
+// Reads that step back three hunks after each one find them still decoded:
+// no hunk is decoded twice.
+TEST(HunkPipeline, HunksJustReadAreKeptForAReadThatStepsBack) {
+  Recorder recorder;
+  HunkPipeline pipeline(1000, HunkBytes, recorder.Decoder(), 4);
+  for (std::uint64_t h = 0; h <= 100; ++h) {
+    ExpectHunk(pipeline, h);
+    if (h >= 3) ExpectHunk(pipeline, h - 3);
+  }
+  std::lock_guard<std::mutex> lock(recorder.mutex);
+  for (std::uint64_t h = 0; h <= 100; ++h) EXPECT_EQ(recorder.decoded.count(h), 1u) << "hunk " << h << " decoded again";
+}
+
 TEST(HunkPipeline, AFailedHunkSaysWhatWentWrong) {
   Recorder recorder;
   recorder.failing = 7;
