@@ -377,7 +377,7 @@ TEST(ChdDamage, HunkFaultsAreReportedByTheHunk) {
   }
 }
 
-// A file cut short after it was opened: its hunks cannot be read.
+// A file cut short after it was opened: its hunks, compressed or stored, cannot be read.
 TEST(ChdDamage, HunkPastTheEndOfAShortenedFile) {
   const ScratchDir dir;
   WriteFile(dir / "disc.chd", GoodV4);
@@ -385,6 +385,8 @@ TEST(ChdDamage, HunkPastTheEndOfAShortenedFile) {
   WriteFile(dir / "disc.chd", Bytes(GoodV4.begin(), GoodV4.begin() + 2000));
   Bytes hunk(chd.HunkBytes());
   EXPECT_EQ(chd.DecodeHunk(7, hunk), "hunk 7 could not be read");
+  ASSERT_EQ(chd.Map()[4].kind, ChdHunkEntry::Kind::Stored);
+  EXPECT_EQ(chd.DecodeHunk(4, hunk), "hunk 4 could not be read");
 }
 
 }  // namespace
