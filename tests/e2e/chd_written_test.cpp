@@ -69,6 +69,9 @@ ChdFileModel WrittenImage(const std::string& dir, ChdLayout layout, int hunkFram
 
 void StoreEveryThirdHunk(ChdFileModel& image, const Bytes& logical) { StoreChdHunks(image, logical, 3); }
 
+// The v5 map's types coded as runs, as chdman codes them.
+void TypeRuns(ChdFileModel& image, const Bytes&) { image.typeRuns = true; }
+
 // The older track text (CHTR), which ends after FRAMES: for a disc without
 // pregaps it says what CHT2 says.
 void OlderTrackText(ChdFileModel& image, const Bytes&) {
@@ -185,6 +188,9 @@ INSTANTIATE_TEST_SUITE_P(Layouts, WrittenChd,
                                          WrittenCase{"CdzsSilence", ChdLayout::V5Cdzs, 8, Disc::Silence},
                                          WrittenCase{"CdzsLargeHunksSample", ChdLayout::V5Cdzs, 27, Disc::Sample},
                                          WrittenCase{"CdzsSmallHunksSilence", ChdLayout::V5Cdzs, 2, Disc::Silence},
+                                         WrittenCase{"CdzsTypeRunsSilence", ChdLayout::V5Cdzs, 8, Disc::Silence, TypeRuns},
+                                         WrittenCase{"NoneSample", ChdLayout::V5None, 8, Disc::Sample},
+                                         WrittenCase{"NoneSilence", ChdLayout::V5None, 8, Disc::Silence},
                                          WrittenCase{"ZstdSample", ChdLayout::V5Zstd, 8, Disc::Sample},
                                          WrittenCase{"ZstdAudioVideo", ChdLayout::V5Zstd, 8, Disc::AudioVideo},
                                          WrittenCase{"V4Items", ChdLayout::V4Zlib, 8, Disc::Items},

@@ -161,6 +161,7 @@ std::uint32_t CodecOf(ChdLayout layout) {
     case ChdLayout::V5Cdzs: return ChdFourCc("cdzs");
     case ChdLayout::V5Cdzl: return ChdFourCc("cdzl");
     case ChdLayout::V5Zstd: return ChdFourCc("zstd");
+    case ChdLayout::V5None:
     case ChdLayout::V4Zlib:
     case ChdLayout::V3Zlib: break;
   }
@@ -188,10 +189,15 @@ std::uint32_t HunkCrc(const Bytes& hunk, bool v5) { return v5 ? ChdHunkCrc16(hun
 
 // The entry of `hunk`; `earlier` is the first hunk that holds the same bytes.
 ChdHunk HunkOf(const Bytes& hunk, ChdLayout layout, std::optional<std::size_t> earlier) {
-  const bool v5 = layout == ChdLayout::V5Cdzs || layout == ChdLayout::V5Zstd || layout == ChdLayout::V5Cdzl;
+  const bool v5 = layout != ChdLayout::V4Zlib && layout != ChdLayout::V3Zlib;
   ChdHunk entry;
   entry.crc = HunkCrc(hunk, v5);
   const auto value = RepeatedValue(hunk);
+  if (layout == ChdLayout::V5None) {
+    if (value == 0) entry.kind = ChdHunk::Kind::Mini;
+    else entry.data = hunk;
+    return entry;
+  }
   if (!v5 && value) {
     entry.kind = ChdHunk::Kind::Mini;
     entry.ref = *value;
@@ -222,6 +228,7 @@ void SetHeaderOf(ChdFileModel& image, ChdLayout layout) {
     case ChdLayout::V5Cdzs:
     case ChdLayout::V5Zstd:
     case ChdLayout::V5Cdzl: image.codecs = {CodecOf(layout)}; break;
+    case ChdLayout::V5None: break;
     case ChdLayout::V4Zlib: SetVersion(image, 4); break;
     case ChdLayout::V3Zlib: SetVersion(image, 3); break;
   }
@@ -302,6 +309,30 @@ std::uint8_t ExpandedType(const ChdHunk& hunk) {
   return V5Type(hunk);
 }
 
+// The type of each hunk, a 4-bit code each; with `typeRuns`, a type that
+// repeats as a run: the type, then 7 and a count (3 to 18 hunks in all) or
+// 8 and two (19 to 274).
+void PutTypes(BitWriter& bits, const ChdFileModel& image) {
+  for (std::size_t h = 0; h < image.hunks.size();) {
+    const std::uint8_t type = V5Type(image.hunks[h]);
+    std::size_t same = 1;
+    while (image.typeRuns && h + same < image.hunks.size() && V5Type(image.hunks[h + same]) == type) ++same;
+    h += same;
+    bits.Put(type, 4);
+    for (std::size_t more = same - 1; more > 0;) {
+      const std::size_t run = std::min<std::size_t>(more, 274);
+      if (run >= 19) {
+        bits.Put(8, 4), bits.Put((run - 19) >> 4, 4), bits.Put((run - 19) & 15, 4);
+      } else if (run >= 3) {
+        bits.Put(7, 4), bits.Put(run - 3, 4);
+      } else {
+        for (std::size_t i = 0; i < run; ++i) bits.Put(type, 4);
+      }
+      more -= run;
+    }
+  }
+}
+
 // The map header and bit stream: every code length 4 (so a type's code is
 // the type itself), one type a hunk with no runs, then each hunk's fields.
 Bytes V5Map(const ChdFileModel& image, std::uint64_t firstHunk) {
@@ -318,7 +349,7 @@ Bytes V5Map(const ChdFileModel& image, std::uint64_t firstHunk) {
     bits.Put(length, 4);
     if (length == 1) bits.Put(1, 4);  // a plain 1 is the escape to a run
   }
-  for (const ChdHunk& hunk : image.hunks) bits.Put(V5Type(hunk), 4);
+  PutTypes(bits, image);
   // The fields, and the map as a reader expands it, which the CRC covers.
   Bytes expanded;
   std::uint64_t at = firstHunk;
@@ -358,8 +389,46 @@ void AppendTag(Bytes& bytes) {
   bytes.insert(bytes.end(), tag, tag + 8);
 }
 
+// Without a codec: header, the map of a 4-byte entry a hunk (where the hunk
+// lies, in hunks; 0 for a hunk of zeros), metadata, and the stored hunks
+// each at a multiple of the hunk size.
+Bytes V5UncompressedBytes(const ChdFileModel& image) {
+  const std::uint64_t mapAt = V5HeaderBytes, metadataAt = mapAt + 4 * image.hunks.size();
+  const Bytes metadata = MetadataBytes(image, metadataAt);
+  Bytes map, data;
+  std::uint64_t block = (metadataAt + metadata.size() + image.hunkBytes - 1) / image.hunkBytes;
+  const std::uint64_t firstBlock = block;
+  for (const ChdHunk& hunk : image.hunks) {
+    if (hunk.kind != ChdHunk::Kind::Stored) {
+      AppendBigEndian(map, 0, 4);
+      continue;
+    }
+    AppendBigEndian(map, block++, 4);
+    data.insert(data.end(), hunk.data.begin(), hunk.data.end());
+    data.resize((block - firstBlock) * image.hunkBytes, 0);
+  }
+  Bytes file;
+  AppendTag(file);
+  AppendBigEndian(file, image.headerLength, 4);
+  AppendBigEndian(file, static_cast<std::uint32_t>(image.version), 4);
+  for (std::uint32_t codec : image.codecs) AppendBigEndian(file, codec, 4);
+  AppendBigEndian(file, image.logicalBytes, 8);
+  AppendBigEndian(file, image.mapOffset.value_or(mapAt), 8);
+  AppendBigEndian(file, FirstMetadataOffset(image, metadataAt), 8);
+  AppendBigEndian(file, image.hunkBytes, 4);
+  AppendBigEndian(file, image.unitBytes, 4);
+  AppendDigest(file, image.rawSha1);
+  AppendDigest(file, image.overallSha1);
+  AppendDigest(file, image.parentSha1);
+  Bytes out = Concat({file, map, metadata});
+  out.resize(firstBlock * image.hunkBytes, 0);
+  out.insert(out.end(), data.begin(), data.end());
+  return out;
+}
+
 // Header, metadata, hunks, and the map last, as chdman lays them out.
 Bytes V5Bytes(const ChdFileModel& image) {
+  if (image.codecs[0] == 0) return V5UncompressedBytes(image);
   const Bytes metadata = MetadataBytes(image, V5HeaderBytes);
   std::vector<std::uint64_t> offsets;
   const Bytes data = HunkData(image, V5HeaderBytes + metadata.size(), offsets);
@@ -576,7 +645,10 @@ ChdFileModel ChdPlanned(const Bytes& logical, int version, std::uint32_t hunkByt
     ChdHunk& entry = image.hunks.emplace_back();
     entry.crc = HunkCrc(hunk, v5);
     const auto value = RepeatedValue(hunk);
-    if (!isNew) {
+    if (v5 && slots == 0) {
+      if (value == 0) entry.kind = ChdHunk::Kind::Mini;
+      else entry.data = hunk;
+    } else if (!isNew) {
       entry.kind = ChdHunk::Kind::Self;
       entry.ref = earlier->second;
       entry.crc = 0;

@@ -40,6 +40,7 @@ enum class ChdLayout {
   V5Cdzs,  // CD Zstandard: sector data and subcode each a zstd frame
   V5Zstd,  // plain Zstandard of whole hunks
   V5Cdzl,  // CD Deflate, as chdman writes it (so that chdman 0.251 reads the layout)
+  V5None,  // no codec: every hunk stored whole, at a multiple of the hunk size, in the uncompressed map
   V4Zlib,
   V3Zlib,
 };
@@ -53,7 +54,7 @@ struct ChdHunk {
     Stored,  // `data` is the hunk as it is
     Self,    // a copy of hunk `ref` of this file
     Parent,  // the parent's data at unit (v5) or hunk (v3/v4) `ref`
-    Mini,    // v3/v4: the 8-byte value `ref` repeated
+    Mini,    // v3/v4: the 8-byte value `ref` repeated; v5 without a codec: a hunk of zeros
   };
   Kind kind = Kind::Stored;
   int slot = 0;
@@ -97,6 +98,8 @@ struct ChdFileModel {
   std::optional<std::uint16_t> mapCrc;                     // v5
   std::optional<std::array<std::uint8_t, 16>> typeCodeLengths;  // v5 map; each code 4 bits long
   bool endOfListCookie = true;                                  // v3/v4
+  // v5 map: a type that repeats coded as a run (types 7 and 8), as chdman codes it.
+  bool typeRuns = false;
 };
 
 // The image of the disc in `bin` (its 2352-byte sectors, audio little-endian)
@@ -120,7 +123,8 @@ void StoreChdHunks(ChdFileModel& image, const Bytes& logical, std::size_t step);
 // every CRC and SHA-1 right: a hunk that equals an earlier one is a copy of
 // it; v3/v4 hunks of one repeated 8-byte value are mini hunks; every fifth
 // hunk is stored; the others are in zlib (v3/v4) or in the codecs of
-// `codecs` by turns (v5; a CHD of no codec stores every hunk).
+// `codecs` by turns (v5). A v5 CHD of no codec stores every hunk but those
+// of zeros, in its uncompressed map.
 ChdFileModel ChdPlanned(const Bytes& logical, int version, std::uint32_t hunkBytes,
                         const std::array<std::uint32_t, 4>& codecs, std::vector<ChdMetadata> metadata);
 

@@ -160,6 +160,54 @@ TEST(ChdWritten, TrackTypesGiveTheirBytesPerFrame) {
   }
 }
 
+// A v5 CHD without a codec: its uncompressed map gives each stored hunk's
+// place, and 0 for a hunk of zeros.
+TEST(ChdWritten, UncompressedMapGivesStoredAndZeroHunks) {
+  Bytes logical(10 * 4896);
+  for (std::size_t i = 0; i < logical.size(); ++i)
+    if (i / 4896 % 3 != 1) logical[i] = static_cast<std::uint8_t>(i / 4896 * 40 + i % 13);
+  const std::vector<ChdMetadata> metadata{ChdTextEntry(ChdTag("CHTR"), "TRACK:1 TYPE:MODE1_RAW SUBTYPE:NONE FRAMES:20")};
+  const ScratchDir dir;
+  WriteFile(dir / "disc.chd", ChdBytes(ChdPlanned(logical, 5, 4896, {}, metadata)));
+  const ChdFile chd(dir / "disc.chd");
+  std::vector<ChdHunkEntry::Kind> kinds;
+  for (const ChdHunkEntry& entry : chd.Map()) kinds.push_back(entry.kind);
+  const auto S = ChdHunkEntry::Kind::Stored, Z = ChdHunkEntry::Kind::Zero;
+  EXPECT_EQ(kinds, (std::vector<ChdHunkEntry::Kind>{S, Z, S, S, Z, S, S, Z, S, S}));
+  EXPECT_EQ(DecodeEveryHunk(chd), "");
+  EXPECT_TRUE(LogicalData(chd) == logical);
+}
+
+// Map types coded as runs, as chdman codes them: a short run (7), long ones
+// (8), and a repeat too short for a run, of copies and stored hunks.
+TEST(ChdWritten, TypesCodedAsRunsGiveTheirHunks) {
+  constexpr std::size_t Hunks = 6 + 303 + 3;
+  Bytes logical(Hunks * 4896);
+  // Hunk 0 and 5 copies of it (a short run), hunk 6 and 302 copies (two long
+  // runs), 3 stored hunks (too few for a run).
+  for (std::size_t i = 0; i < logical.size(); ++i) {
+    const std::size_t h = i / 4896;
+    const std::size_t like = h < 6 ? 0 : h < Hunks - 3 ? 6 : h;
+    logical[i] = static_cast<std::uint8_t>(like * 40 + i % 4896 % 13);
+  }
+  const std::vector<ChdMetadata> metadata{ChdTextEntry(ChdTag("CHTR"), "TRACK:1 TYPE:MODE1_RAW SUBTYPE:NONE FRAMES:624")};
+  ChdFileModel image = ChdPlanned(logical, 5, 4896, {ZlibCodec}, metadata);
+  for (std::size_t h = Hunks - 3; h < Hunks; ++h) {
+    image.hunks[h] = ChdReference(ChdHunk::Kind::Stored, 0);
+    image.hunks[h].data = Slice(logical, h * 4896, 4896);
+    image.hunks[h].crc = ChdHunkCrc16(image.hunks[h].data);
+  }
+  image.typeRuns = true;
+  const ScratchDir dir;
+  WriteFile(dir / "disc.chd", ChdBytes(image));
+  const ChdFile chd(dir / "disc.chd");
+  EXPECT_EQ(DecodeEveryHunk(chd), "");
+  EXPECT_TRUE(LogicalData(chd) == logical);
+  // The runs take fewer bytes than a code a hunk.
+  image.typeRuns = false;
+  EXPECT_LT(ReadFile(dir / "disc.chd").size() + 100, ChdBytes(image).size());
+}
+
 // A CHD whose data differs from the SHA-1 its header records: every hunk
 // passes its CRC, the whole does not.
 TEST(ChdWritten, RawSha1MismatchIsReported) {
