@@ -1,14 +1,15 @@
-// The one writer of the CHD images that the tests make themselves, for the
-// unit tests, the end-to-end tests and the fuzz seeds: version 5 with a
-// Huffman-coded map (hunks in zlib, zstd, lzma, cdzl or cdzs, stored, copies
-// of earlier hunks, parent references, and the pseudo-types that code no
-// reference), and versions 3 and 4 (zlib, stored, mini, copied and parent
-// hunks, with or without their CRC). An image is built as a ChdFileModel,
-// from the sectors of a disc (ChdOf) or from logical data (ChdPlanned), every
-// field of which a test may change to make a damaged one, and then laid out
-// as bytes by ChdBytes, which computes what was not set by hand. Its
-// checksums are the tests' own (tests/support/sha1, cd_ecc and a CRC-16 of
-// its own), not the program's.
+// The one writer of the CHD images that the tests make themselves (the
+// unit tests, the end-to-end tests; the CHD fuzz seeds were written with
+// it): version 5 with a Huffman-coded map (hunks in zlib, zstd, lzma, cdzl or
+// cdzs, stored, copies of earlier hunks, parent references, the pseudo-types
+// that code no reference, types one by one or in runs) or, without a codec,
+// the uncompressed map; versions 3 and 4 (zlib, stored, mini, copied and
+// parent hunks, with or without their CRC). An image is built as a
+// ChdFileModel, from the sectors of a disc (ChdOf) or from logical data
+// (ChdPlanned), every field of which a test may change to make a damaged
+// one, and then laid out as bytes by ChdBytes, which computes what was not
+// set by hand. Its checksums are the tests' own (tests/support/sha1, cd_ecc
+// and a CRC-16 of its own), not the program's.
 #pragma once
 
 #include <array>

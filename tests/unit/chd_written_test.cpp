@@ -193,7 +193,7 @@ TEST(ChdWritten, TypesCodedAsRunsGiveTheirHunks) {
   const std::vector<ChdMetadata> metadata{ChdTextEntry(ChdTag("CHTR"), "TRACK:1 TYPE:MODE1_RAW SUBTYPE:NONE FRAMES:624")};
   ChdFileModel image = ChdPlanned(logical, 5, 4896, {ZlibCodec}, metadata);
   for (std::size_t h = Hunks - 3; h < Hunks; ++h) {
-    image.hunks[h] = ChdReference(ChdHunk::Kind::Stored, 0);
+    image.hunks[h] = ChdHunk{};  // stored
     image.hunks[h].data = Slice(logical, h * 4896, 4896);
     image.hunks[h].crc = ChdHunkCrc16(image.hunks[h].data);
   }
