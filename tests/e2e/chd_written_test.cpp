@@ -445,20 +445,10 @@ TEST(FailingHunkDiscTime, InThePaddingIsTheNextTracksStart) {
 // track longer than 65,535 frames (66,051: each byte of the count its own):
 // the listing shows the second track where the first one's frames end.
 TEST(LittleEndianTrackTable, ListsALongTrackWhole) {
-  Bytes table((1 + 99 * 6) * 4);
-  const auto put = [&](std::size_t word, std::uint32_t value) {
-    for (int i = 0; i < 4; ++i) table[word * 4 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> 8 * i);
-  };
-  put(0, 2);
-  const std::uint32_t rows[2][6] = {{6, 2, 2352, 0, 66051, 1}, {7, 2, 2352, 0, 300, 0}};
-  for (std::size_t t = 0; t < 2; ++t)
-    for (std::size_t w = 0; w < 6; ++w) put(1 + t * 6 + w, rows[t][w]);
-  ChdMetadata entry;
-  entry.tag = ChdFourCc("CHCD");
-  entry.data = table;
   const std::vector<ChdDiscTrack> tracks{{"MODE2_RAW", 66051, 0, false, 0}, {"AUDIO", 300, 0, false, 0}};
   ChdFileModel image = ChdOf(Bytes(66351 * 2352), tracks, ChdLayout::V4Zlib, 428);
-  image.metadata = {entry};
+  image.metadata = {ChdDataEntry(ChdFourCc("CHCD"),
+                                 ChdTrackTable({{6, 2, 2352, 0, 66051, 1}, {7, 2, 2352, 0, 300, 0}}, true))};
   image.overallSha1 = ChdOverallSha1(image);
   ScratchDir dir;
   WriteFile(dir / "disc.chd", ChdBytes(image));

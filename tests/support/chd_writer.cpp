@@ -389,6 +389,25 @@ void AppendTag(Bytes& bytes) {
   bytes.insert(bytes.end(), tag, tag + 8);
 }
 
+// The v5 header, the map and the first metadata entry at `mapAt` and
+// `metadataAt` unless set by hand.
+Bytes V5Header(const ChdFileModel& image, std::uint64_t mapAt, std::uint64_t metadataAt) {
+  Bytes file;
+  AppendTag(file);
+  AppendBigEndian(file, image.headerLength, 4);
+  AppendBigEndian(file, static_cast<std::uint32_t>(image.version), 4);
+  for (std::uint32_t codec : image.codecs) AppendBigEndian(file, codec, 4);
+  AppendBigEndian(file, image.logicalBytes, 8);
+  AppendBigEndian(file, image.mapOffset.value_or(mapAt), 8);
+  AppendBigEndian(file, FirstMetadataOffset(image, metadataAt), 8);
+  AppendBigEndian(file, image.hunkBytes, 4);
+  AppendBigEndian(file, image.unitBytes, 4);
+  AppendDigest(file, image.rawSha1);
+  AppendDigest(file, image.overallSha1);
+  AppendDigest(file, image.parentSha1);
+  return file;
+}
+
 // Without a codec: header, the map of a 4-byte entry a hunk (where the hunk
 // lies, in hunks; 0 for a hunk of zeros), metadata, and the stored hunks
 // each at a multiple of the hunk size.
@@ -407,19 +426,7 @@ Bytes V5UncompressedBytes(const ChdFileModel& image) {
     data.insert(data.end(), hunk.data.begin(), hunk.data.end());
     data.resize((block - firstBlock) * image.hunkBytes, 0);
   }
-  Bytes file;
-  AppendTag(file);
-  AppendBigEndian(file, image.headerLength, 4);
-  AppendBigEndian(file, static_cast<std::uint32_t>(image.version), 4);
-  for (std::uint32_t codec : image.codecs) AppendBigEndian(file, codec, 4);
-  AppendBigEndian(file, image.logicalBytes, 8);
-  AppendBigEndian(file, image.mapOffset.value_or(mapAt), 8);
-  AppendBigEndian(file, FirstMetadataOffset(image, metadataAt), 8);
-  AppendBigEndian(file, image.hunkBytes, 4);
-  AppendBigEndian(file, image.unitBytes, 4);
-  AppendDigest(file, image.rawSha1);
-  AppendDigest(file, image.overallSha1);
-  AppendDigest(file, image.parentSha1);
+  const Bytes file = V5Header(image, mapAt, metadataAt);
   Bytes out = Concat({file, map, metadata});
   out.resize(firstBlock * image.hunkBytes, 0);
   out.insert(out.end(), data.begin(), data.end());
@@ -436,19 +443,7 @@ Bytes V5Bytes(const ChdFileModel& image) {
   const std::uint64_t firstHunk = image.firstHunkOffset.value_or(
       first == image.hunks.end() ? 0 : offsets[static_cast<std::size_t>(first - image.hunks.begin())]);
   const std::uint64_t mapAt = V5HeaderBytes + metadata.size() + data.size();
-  Bytes file;
-  AppendTag(file);
-  AppendBigEndian(file, image.headerLength, 4);
-  AppendBigEndian(file, static_cast<std::uint32_t>(image.version), 4);
-  for (std::uint32_t codec : image.codecs) AppendBigEndian(file, codec, 4);
-  AppendBigEndian(file, image.logicalBytes, 8);
-  AppendBigEndian(file, image.mapOffset.value_or(mapAt), 8);
-  AppendBigEndian(file, FirstMetadataOffset(image, V5HeaderBytes), 8);
-  AppendBigEndian(file, image.hunkBytes, 4);
-  AppendBigEndian(file, image.unitBytes, 4);
-  AppendDigest(file, image.rawSha1);
-  AppendDigest(file, image.overallSha1);
-  AppendDigest(file, image.parentSha1);
+  const Bytes file = V5Header(image, mapAt, V5HeaderBytes);
   return Concat({file, metadata, data, V5Map(image, firstHunk)});
 }
 
@@ -678,6 +673,18 @@ ChdMetadata ChdTextEntry(std::uint32_t tag, const std::string& text) {
   Bytes data(text.begin(), text.end());
   data.push_back(0);
   return ChdDataEntry(tag, std::move(data));
+}
+
+Bytes ChdTrackTable(const std::vector<std::array<std::uint32_t, 6>>& rows, bool littleEndian) {
+  Bytes table((1 + 99 * 6) * 4);
+  const auto put = [&](std::size_t word, std::uint32_t value) {
+    for (std::size_t i = 0; i < 4; ++i)
+      table[word * 4 + i] = static_cast<std::uint8_t>(value >> (littleEndian ? 8 * i : 24 - 8 * i));
+  };
+  put(0, static_cast<std::uint32_t>(rows.size()));
+  for (std::size_t t = 0; t < rows.size(); ++t)
+    for (std::size_t w = 0; w < 6; ++w) put(1 + t * 6 + w, rows[t][w]);
+  return table;
 }
 
 ChdHunk ChdReference(ChdHunk::Kind kind, std::uint64_t ref, std::optional<std::uint8_t> type) {

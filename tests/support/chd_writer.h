@@ -133,6 +133,11 @@ ChdFileModel ChdPlanned(const Bytes& logical, int version, std::uint32_t hunkByt
 ChdMetadata ChdDataEntry(std::uint32_t tag, Bytes data);
 ChdMetadata ChdTextEntry(std::uint32_t tag, const std::string& text);
 
+// The CHCD table of `rows` (type, subtype, data size, subcode size, frames,
+// padding frames, as CHCD numbers them), in the byte order of a big- or a
+// little-endian machine.
+Bytes ChdTrackTable(const std::vector<std::array<std::uint32_t, 6>>& rows, bool littleEndian);
+
 // A hunk that holds no data of its own (a copy, a parent reference or a
 // mini hunk) with `ref`, and the map type `type` instead of its kind's.
 ChdHunk ChdReference(ChdHunk::Kind kind, std::uint64_t ref, std::optional<std::uint8_t> type = std::nullopt);

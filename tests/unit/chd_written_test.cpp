@@ -83,16 +83,7 @@ TEST(ChdWritten, OlderTrackMetadataGivesTheTracks) {
   // CHCD: count, then type, subtype, data size, subcode size, frames,
   // padding per track, in the byte order of the machine that wrote it.
   const auto table = [](bool littleEndian) {
-    Bytes data((1 + 99 * 6) * 4);
-    const auto put = [&](std::size_t word, std::uint32_t value) {
-      for (int i = 0; i < 4; ++i)
-        data[word * 4 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (littleEndian ? 8 * i : 24 - 8 * i));
-    };
-    put(0, 3);
-    const std::uint32_t rows[3][6] = {{6, 2, 2352, 0, 300, 0}, {7, 2, 2352, 0, 600, 0}, {7, 2, 2352, 0, 303, 1}};
-    for (std::size_t t = 0; t < 3; ++t)
-      for (std::size_t w = 0; w < 6; ++w) put(1 + t * 6 + w, rows[t][w]);
-    return data;
+    return ChdTrackTable({{6, 2, 2352, 0, 300, 0}, {7, 2, 2352, 0, 600, 0}, {7, 2, 2352, 0, 303, 1}}, littleEndian);
   };
   const std::vector<std::pair<const char*, std::vector<ChdMetadata>>> cases{
       {"CHTR",
@@ -115,14 +106,7 @@ TEST(ChdWritten, OlderTrackMetadataGivesTheTracks) {
 // A track of more than 65,535 frames in a table written little-endian: each
 // of the four bytes of its count in its place.
 TEST(ChdWritten, LittleEndianTableGivesALongTrackItsFrames) {
-  Bytes table((1 + 99 * 6) * 4);
-  const auto put = [&](std::size_t word, std::uint32_t value) {
-    for (int i = 0; i < 4; ++i) table[word * 4 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> 8 * i);
-  };
-  put(0, 2);
-  const std::uint32_t rows[2][6] = {{6, 2, 2352, 0, 0x010203, 1}, {7, 2, 2352, 0, 300, 0}};
-  for (std::size_t t = 0; t < 2; ++t)
-    for (std::size_t w = 0; w < 6; ++w) put(1 + t * 6 + w, rows[t][w]);
+  const Bytes table = ChdTrackTable({{6, 2, 2352, 0, 0x010203, 1}, {7, 2, 2352, 0, 300, 0}}, true);
   // 66,051 + 1 padding frames, then 300: in 428-frame hunks of silence.
   const Bytes logical(66356 * 2448);
   const ScratchDir dir;
