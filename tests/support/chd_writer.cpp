@@ -33,7 +33,7 @@ class BitWriter {
 };
 
 // The bits `value` takes, 0 for 0.
-inline int BitsFor(std::uint64_t value) {
+int BitsFor(std::uint64_t value) {
   int bits = 0;
   while (value >> bits) ++bits;
   return bits;
@@ -187,17 +187,22 @@ Bytes HunkAt(const Bytes& logical, std::size_t index, std::uint32_t hunkBytes) {
 
 std::uint32_t HunkCrc(const Bytes& hunk, bool v5) { return v5 ? ChdHunkCrc16(hunk) : ChdHunkCrc32(hunk); }
 
+// The entry of `hunk` in a v5 CHD of no codec: stored, or 0 for zeros.
+ChdHunk UncompressedHunk(const Bytes& hunk, std::optional<std::uint64_t> value) {
+  ChdHunk entry;
+  entry.crc = HunkCrc(hunk, true);
+  if (value == 0) entry.kind = ChdHunk::Kind::Mini;
+  else entry.data = hunk;
+  return entry;
+}
+
 // The entry of `hunk`; `earlier` is the first hunk that holds the same bytes.
 ChdHunk HunkOf(const Bytes& hunk, ChdLayout layout, std::optional<std::size_t> earlier) {
   const bool v5 = layout != ChdLayout::V4Zlib && layout != ChdLayout::V3Zlib;
   ChdHunk entry;
   entry.crc = HunkCrc(hunk, v5);
   const auto value = RepeatedValue(hunk);
-  if (layout == ChdLayout::V5None) {
-    if (value == 0) entry.kind = ChdHunk::Kind::Mini;
-    else entry.data = hunk;
-    return entry;
-  }
+  if (layout == ChdLayout::V5None) return UncompressedHunk(hunk, value);
   if (!v5 && value) {
     entry.kind = ChdHunk::Kind::Mini;
     entry.ref = *value;
@@ -384,16 +389,16 @@ Bytes V5Map(const ChdFileModel& image, std::uint64_t firstHunk) {
 
 void AppendDigest(Bytes& bytes, const Sha1Bytes& digest) { bytes.insert(bytes.end(), digest.begin(), digest.end()); }
 
-void AppendTag(Bytes& bytes) {
+// The file's first bytes.
+Bytes Signature() {
   const char* tag = "MComprHD";
-  bytes.insert(bytes.end(), tag, tag + 8);
+  return Bytes(tag, tag + 8);
 }
 
 // The v5 header, the map and the first metadata entry at `mapAt` and
 // `metadataAt` unless set by hand.
 Bytes V5Header(const ChdFileModel& image, std::uint64_t mapAt, std::uint64_t metadataAt) {
-  Bytes file;
-  AppendTag(file);
+  Bytes file = Signature();
   AppendBigEndian(file, image.headerLength, 4);
   AppendBigEndian(file, static_cast<std::uint32_t>(image.version), 4);
   for (std::uint32_t codec : image.codecs) AppendBigEndian(file, codec, 4);
@@ -483,8 +488,7 @@ Bytes V34Bytes(const ChdFileModel& image) {
   const Bytes metadata = MetadataBytes(image, headerBytes + mapBytes);
   std::vector<std::uint64_t> offsets;
   const Bytes data = HunkData(image, headerBytes + mapBytes + metadata.size(), offsets);
-  Bytes file;
-  AppendTag(file);
+  Bytes file = Signature();
   AppendBigEndian(file, image.headerLength, 4);
   AppendBigEndian(file, static_cast<std::uint32_t>(image.version), 4);
   AppendBigEndian(file, image.flags, 4);
@@ -637,20 +641,21 @@ ChdFileModel ChdPlanned(const Bytes& logical, int version, std::uint32_t hunkByt
   for (std::size_t index = 0; index * hunkBytes < logical.size(); ++index) {
     const Bytes hunk = HunkAt(logical, index, hunkBytes);
     const auto [earlier, isNew] = seen.emplace(std::string(hunk.begin(), hunk.end()), index);
+    const auto value = RepeatedValue(hunk);
+    if (slots == 0) {
+      image.hunks.push_back(UncompressedHunk(hunk, value));
+      continue;
+    }
     ChdHunk& entry = image.hunks.emplace_back();
     entry.crc = HunkCrc(hunk, v5);
-    const auto value = RepeatedValue(hunk);
-    if (v5 && slots == 0) {
-      if (value == 0) entry.kind = ChdHunk::Kind::Mini;
-      else entry.data = hunk;
-    } else if (!isNew) {
+    if (!isNew) {
       entry.kind = ChdHunk::Kind::Self;
       entry.ref = earlier->second;
       entry.crc = 0;
     } else if (!v5 && value) {
       entry.kind = ChdHunk::Kind::Mini;
       entry.ref = *value;
-    } else if (index % 5 == 4 || slots == 0) {
+    } else if (index % 5 == 4) {
       entry.data = hunk;
     } else {
       entry.kind = ChdHunk::Kind::Codec;
