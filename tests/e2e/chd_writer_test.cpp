@@ -1,11 +1,12 @@
 // The CHD images the tests write themselves are what chdman reads: for the
-// layouts chdman 0.251 knows (v5 cdzl, v4 and v3 zlib), its verify accepts
-// every CRC and SHA-1, and extractcd gives back the BIN the image was written
-// from and the sheet of chdman's own CHD of the disc. The discs: the sample
-// Video CD, and a data track with two audio tracks (silence, a tone and noise;
-// a pregap held and one not), which gives self-referring and mini hunks,
-// and a track of noise with a stretch repeated, which gives stored hunks and
-// copies of them.
+// layouts chdman 0.251 knows (v5 cdzl, with the map's types one by one or in
+// runs, v5 without a codec, v4 and v3 zlib), its verify accepts every CRC and
+// SHA-1, and extractcd gives back the BIN the image was written from and the
+// sheet of chdman's own CHD of the disc. The discs: the sample Video CD, and
+// a data track with two audio tracks (silence, a tone and noise; a pregap
+// held and one not), which gives self-referring and mini hunks, and a track
+// of noise with a stretch repeated, which gives stored hunks and copies of
+// them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -42,6 +43,7 @@ struct WrittenLayout {
   ChdLayout layout;
   int hunkFrames;
   bool storeSome = false;  // every third hunk stored as it is
+  bool typeRuns = false;   // the v5 map's types coded as runs
 };
 
 ChdFileModel WrittenImage(const Bytes& bin, const std::string& sheet, const WrittenLayout& written) {
@@ -49,6 +51,7 @@ ChdFileModel WrittenImage(const Bytes& bin, const std::string& sheet, const Writ
   ChdFileModel image = ChdOf(bin, tracks, written.layout, written.hunkFrames);
   const Bytes logical = ChdLogicalData(bin, tracks);
   if (written.storeSome) StoreChdHunks(image, logical, 3);
+  image.typeRuns = written.typeRuns;
   return image;
 }
 
@@ -103,6 +106,8 @@ INSTANTIATE_TEST_SUITE_P(Layouts, ChdWriterTest,
                          testing::Combine(testing::Values(WrittenLayout{"V5Cdzl", ChdLayout::V5Cdzl, 8},
                                                           WrittenLayout{"V5CdzlLargeHunks", ChdLayout::V5Cdzl, 27},
                                                           WrittenLayout{"V5CdzlStored", ChdLayout::V5Cdzl, 8, true},
+                                                          WrittenLayout{"V5CdzlTypeRuns", ChdLayout::V5Cdzl, 8, true, true},
+                                                          WrittenLayout{"V5None", ChdLayout::V5None, 8},
                                                           WrittenLayout{"V4Zlib", ChdLayout::V4Zlib, 8},
                                                           WrittenLayout{"V4ZlibStored", ChdLayout::V4Zlib, 8, true},
                                                           WrittenLayout{"V3Zlib", ChdLayout::V3Zlib, 2}),

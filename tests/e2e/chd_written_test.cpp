@@ -69,6 +69,9 @@ ChdFileModel WrittenImage(const std::string& dir, ChdLayout layout, int hunkFram
 
 void StoreEveryThirdHunk(ChdFileModel& image, const Bytes& logical) { StoreChdHunks(image, logical, 3); }
 
+// The v5 map's types coded as runs, as chdman codes them.
+void TypeRuns(ChdFileModel& image, const Bytes&) { image.typeRuns = true; }
+
 // The older track text (CHTR), which ends after FRAMES: for a disc without
 // pregaps it says what CHT2 says.
 void OlderTrackText(ChdFileModel& image, const Bytes&) {
@@ -185,6 +188,9 @@ INSTANTIATE_TEST_SUITE_P(Layouts, WrittenChd,
                                          WrittenCase{"CdzsSilence", ChdLayout::V5Cdzs, 8, Disc::Silence},
                                          WrittenCase{"CdzsLargeHunksSample", ChdLayout::V5Cdzs, 27, Disc::Sample},
                                          WrittenCase{"CdzsSmallHunksSilence", ChdLayout::V5Cdzs, 2, Disc::Silence},
+                                         WrittenCase{"CdzsTypeRunsSilence", ChdLayout::V5Cdzs, 8, Disc::Silence, TypeRuns},
+                                         WrittenCase{"NoneSample", ChdLayout::V5None, 8, Disc::Sample},
+                                         WrittenCase{"NoneSilence", ChdLayout::V5None, 8, Disc::Silence},
                                          WrittenCase{"ZstdSample", ChdLayout::V5Zstd, 8, Disc::Sample},
                                          WrittenCase{"ZstdAudioVideo", ChdLayout::V5Zstd, 8, Disc::AudioVideo},
                                          WrittenCase{"V4Items", ChdLayout::V4Zlib, 8, Disc::Items},
@@ -218,13 +224,7 @@ void EditTrack(ChdFileModel& image, std::size_t index, const std::string& from, 
   image.metadata[index].data.assign(text.begin(), text.end());
 }
 
-ChdMetadata Entry(const char (&tag)[5], const std::string& text) {
-  ChdMetadata entry;
-  entry.tag = ChdFourCc(tag);
-  entry.data.assign(text.begin(), text.end());
-  entry.data.push_back(0);
-  return entry;
-}
+ChdMetadata Entry(const char (&tag)[5], const std::string& text) { return ChdTextEntry(ChdFourCc(tag), text); }
 
 constexpr std::uint64_t Far = 1ull << 40;
 constexpr ChdLayout Cdzs = ChdLayout::V5Cdzs, V4 = ChdLayout::V4Zlib, V3 = ChdLayout::V3Zlib;
@@ -275,6 +275,9 @@ const std::vector<DamagedChd> DamagedChds{
      "hunk 0 (92 bytes at offset 1099511627776) runs past the end of the file, 439751 bytes"},
     {"LastHunkPastTheFile", Cdzs, [](ChdFileModel& i) { i.hunks.back().length = i.hunkBytes; }, 
      "hunk 168 (19584 bytes at offset 438934) runs past the end of the file, 439772 bytes"},
+    // A stored hunk takes a whole hunk from its offset, whatever the bytes the file holds there.
+    {"StoredHunkPastTheFile", Cdzs, [](ChdFileModel& i) { i.hunks.back().kind = ChdHunk::Kind::Stored; },
+     "hunk 168 (19584 bytes at offset 438934) runs past the end of the file, 439749 bytes"},
     {"CompressedLongerThanAHunk", Cdzs, [](ChdFileModel& i) { i.hunks[3].length = i.hunkBytes + 1; },
      "hunk 3 takes 19585 bytes compressed, more than the 19584 of a hunk"},
     {"EmptySlotUsed", Cdzs, [](ChdFileModel& i) { i.hunks[5].slot = 1; },
@@ -414,6 +417,97 @@ TEST(FailingHunkOnStandardOutput, SendsNoPartOfTheDatFile) {
   EXPECT_EQ(run.out.size(), 0u);
   EXPECT_EQ(FilesIn(dir), (std::vector<std::string>{"disc.chd", "tmp"}));
   EXPECT_TRUE(std::filesystem::is_empty(dir / "tmp"));
+}
+
+// A hunk that fails past the first minute of a disc: tracks of 300 and 5,700
+// sectors (no padding between them), hunk 700 of 8 frames begins at frame
+// 5,600, the BIN's sector 5,600, at 01:14:50.
+TEST(FailingHunkDiscTime, PastTheFirstMinute) {
+  Bytes bin(6000 * 2352);
+  for (std::size_t i = 0; i < bin.size(); ++i) bin[i] = static_cast<std::uint8_t>(i / 2352 * 7 + i % 2352 / 64);
+  for (std::size_t sector = 0; sector < 6000; ++sector) PutBig(bin, sector * 2352, sector, 2);  // no hunk a copy
+  const std::vector<ChdDiscTrack> tracks{{"MODE2_RAW", 300, 0, false, 0}, {"AUDIO", 5700, 0, false, 0}};
+  ChdFileModel image = ChdOf(bin, tracks, ChdLayout::V5Zstd, 8);
+  ASSERT_EQ(image.hunks[700].kind, ChdHunk::Kind::Codec);
+  image.hunks[700].crc ^= 1;
+  ScratchDir dir;
+  WriteFile(dir / "disc.chd", ChdBytes(image));
+  RunResult run = RunSorvela({"-cue2raw", "disc.chd", "out"}, dir.path());
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(run.out.ends_with("\nError in CHD image!  disc.chd: hunk 700 fails its CRC (disc time 01:14:50).\n"))
+      << run.out;
+}
+
+// A hunk of the padding frames after a track (one frame a hunk; the first
+// track's 301 frames padded to 304) fails as the whole disc's data is
+// checked: its disc time is that of the next track's first sector.
+TEST(FailingHunkDiscTime, InThePaddingIsTheNextTracksStart) {
+  Bytes bin(601 * 2352);
+  for (std::size_t i = 0; i < bin.size(); ++i) bin[i] = static_cast<std::uint8_t>(i / 2352 * 7 + i % 2352 / 64);
+  const std::vector<ChdDiscTrack> tracks{{"MODE2_RAW", 301, 0, false, 0}, {"AUDIO", 300, 0, false, 0}};
+  ChdFileModel image = ChdOf(bin, tracks, ChdLayout::V5Zstd, 1);
+  image.hunks[302] = ChdHunk{};  // a hunk of zeros of its own, stored
+  image.hunks[302].data = Bytes(2448);
+  image.hunks[302].crc = ChdHunkCrc16(image.hunks[302].data) ^ 1;
+  ScratchDir dir;
+  WriteFile(dir / "disc.chd", ChdBytes(image));
+  RunResult run = RunSorvela({"-cue2raw", "disc.chd", "out"}, dir.path());
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(run.out.ends_with("\nError in CHD image!  disc.chd: hunk 302 fails its CRC (disc time 00:04:01).\n"))
+      << run.out;
+}
+
+// A v4 CHD whose track table (CHCD) was written little-endian, its first
+// track longer than 65,535 frames (66,051: each byte of the count its own):
+// the listing shows the second track where the first one's frames end.
+TEST(LittleEndianTrackTable, ListsALongTrackWhole) {
+  const std::vector<ChdDiscTrack> tracks{{"MODE2_RAW", 66051, 0, false, 0}, {"AUDIO", 300, 0, false, 0}};
+  ChdFileModel image = ChdOf(Bytes(66351 * 2352), tracks, ChdLayout::V4Zlib, 428);
+  image.metadata = {ChdDataEntry(ChdFourCc("CHCD"),
+                                 ChdTrackTable({{6, 2, 2352, 0, 66051, 1}, {7, 2, 2352, 0, 300, 0}}, true))};
+  image.overallSha1 = ChdOverallSha1(image);
+  ScratchDir dir;
+  WriteFile(dir / "disc.chd", ChdBytes(image));
+  RunResult run = RunSorvela({"-cue2raw", "-track1", "disc.chd", "out"}, dir.path());
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(ListingOf(run.out), ListingHeading + ListingRow(0, "00:00.00", 2352, 0, 66051L * 2352) +
+                                    ListingRow(1, "14:40.51", 2352, 66051L * 2352, 66351L * 2352) + "\n");
+}
+
+// A CHD of one track with no pregap: one row, the track itself. No run of it
+// ends with status 0 having written nothing: it is refused before any output,
+// or it writes the track.
+TEST(OneTrackChd, NeverCompletesWithNothingWritten) {
+  const Bytes bin = RawSectorsOf(MpegStream(300), 0);
+  for (const char* type : {"MODE1_RAW", "MODE2_RAW"}) {
+    const std::vector<ChdDiscTrack> tracks{{type, 300, 0, false, 0}};
+    for (const char* conversion : {"-cue2mpg", "-cue2raw", "-cue2dat"}) {
+      SCOPED_TRACE(std::string(type) + " " + conversion);
+      ScratchDir dir;
+      WriteFile(dir / "disc.chd", ChdBytes(ChdOf(bin, tracks, ChdLayout::V5Cdzs)));
+      RunResult run = RunSorvela({conversion, "disc.chd", "out"}, dir.path());
+      const std::vector<std::string> files = FilesIn(dir);
+      if (run.status == 0) {
+        EXPECT_GT(files.size(), 1u) << "completed without writing a file:\n" << run.out;
+        for (const std::string& name : files) EXPECT_GT(ReadFile(dir / name).size(), 0u) << name;
+      } else {
+        EXPECT_EQ(run.status, 1) << run.out;
+        EXPECT_EQ(files, std::vector<std::string>{"disc.chd"});
+      }
+    }
+  }
+}
+
+// Of a Mode 1 track alone, cue2raw writes nothing: the disc has no row
+// beyond the first.
+TEST(OneTrackChd, Mode1TrackIsRefusedAsOneRow) {
+  const std::vector<ChdDiscTrack> tracks{{"MODE1_RAW", 300, 0, false, 0}};
+  ScratchDir dir;
+  WriteFile(dir / "disc.chd", ChdBytes(ChdOf(RawSectorsOf(MpegStream(300), 0), tracks, ChdLayout::V5Cdzs)));
+  RunResult run = RunSorvela({"-cue2raw", "disc.chd", "out"}, dir.path());
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(run.out.ends_with("Error in CHD image!  disc.chd: one row only: no track follows the first.\n\n")) << run.out;
+  EXPECT_EQ(FilesIn(dir), std::vector<std::string>{"disc.chd"});
 }
 
 }  // namespace

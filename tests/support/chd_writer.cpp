@@ -1,5 +1,6 @@
 #include "tests/support/chd_writer.h"
 
+#include <lzma.h>
 #include <zlib.h>
 #include <zstd.h>
 
@@ -9,11 +10,34 @@
 #include <stdexcept>
 #include <unordered_map>
 
-#include "tests/support/bit_writer.h"
 #include "tests/support/cd_ecc.h"
 #include "tests/support/disc_images.h"
 
 namespace {
+
+// Bits written most significant first, as the compressed hunk map stores them.
+class BitWriter {
+ public:
+  void Put(std::uint64_t value, int width) {
+    for (int bit = width - 1; bit >= 0; --bit) {
+      if (used_ % 8 == 0) bytes_.push_back(0);
+      if (value >> bit & 1) bytes_.back() |= static_cast<std::uint8_t>(0x80 >> (used_ % 8));
+      ++used_;
+    }
+  }
+  const std::vector<std::uint8_t>& Data() const { return bytes_; }
+
+ private:
+  std::vector<std::uint8_t> bytes_;
+  std::size_t used_ = 0;
+};
+
+// The bits `value` takes, 0 for 0.
+int BitsFor(std::uint64_t value) {
+  int bits = 0;
+  while (value >> bits) ++bits;
+  return bits;
+}
 
 constexpr std::uint32_t FrameBytes = 2448;
 constexpr std::uint32_t SectorPart = 2352;  // of each frame: what the CD codecs compress apart from the subcode
@@ -83,6 +107,29 @@ Bytes Zstandard(const Bytes& bytes) {
   return out;
 }
 
+// Raw LZMA1 with the CHD codecs' properties; the encoder ends the stream
+// with its end marker, which the decoder never needs to reach.
+Bytes RawLzma(const Bytes& bytes) {
+  lzma_options_lzma options{};
+  lzma_lzma_preset(&options, 6);
+  options.lc = 3;
+  options.lp = 0;
+  options.pb = 2;
+  const lzma_filter filters[] = {{LZMA_FILTER_LZMA1, &options}, {LZMA_VLI_UNKNOWN, nullptr}};
+  lzma_stream stream = LZMA_STREAM_INIT;
+  if (lzma_raw_encoder(&stream, filters) != LZMA_OK) throw std::runtime_error("lzma");
+  Bytes out(bytes.size() + bytes.size() / 2 + 1024);
+  stream.next_in = bytes.data();
+  stream.avail_in = bytes.size();
+  stream.next_out = out.data();
+  stream.avail_out = out.size();
+  const lzma_ret result = lzma_code(&stream, LZMA_FINISH);
+  out.resize(stream.total_out);
+  lzma_end(&stream);
+  if (result != LZMA_STREAM_END) throw std::runtime_error("lzma");
+  return out;
+}
+
 // A CD codec's hunk: the bitmap of frames whose sync and ECC are left out
 // to be rebuilt, the length of the sector stream, the sector stream, the
 // subcode stream.
@@ -109,15 +156,16 @@ Bytes CdCodecHunk(const Bytes& hunk, Bytes (*compress)(const Bytes&)) {
   return out;
 }
 
-Bytes CompressedHunk(const Bytes& hunk, ChdLayout layout) {
+std::uint32_t CodecOf(ChdLayout layout) {
   switch (layout) {
-    case ChdLayout::V5Cdzs: return CdCodecHunk(hunk, Zstandard);
-    case ChdLayout::V5Cdzl: return CdCodecHunk(hunk, Deflated);
-    case ChdLayout::V5Zstd: return Zstandard(hunk);
+    case ChdLayout::V5Cdzs: return ChdFourCc("cdzs");
+    case ChdLayout::V5Cdzl: return ChdFourCc("cdzl");
+    case ChdLayout::V5Zstd: return ChdFourCc("zstd");
+    case ChdLayout::V5None:
     case ChdLayout::V4Zlib:
-    case ChdLayout::V3Zlib: return Deflated(hunk);
+    case ChdLayout::V3Zlib: break;
   }
-  return {};
+  return ChdFourCc("zlib");
 }
 
 // The 8-byte value a hunk repeats from end to end, if it does.
@@ -137,14 +185,24 @@ Bytes HunkAt(const Bytes& logical, std::size_t index, std::uint32_t hunkBytes) {
   return hunk;
 }
 
-std::uint32_t HunkCrc(const Bytes& hunk, bool v5) { return v5 ? Crc16(hunk.data(), hunk.size()) : Crc32(hunk); }
+std::uint32_t HunkCrc(const Bytes& hunk, bool v5) { return v5 ? ChdHunkCrc16(hunk) : ChdHunkCrc32(hunk); }
+
+// The entry of `hunk` in a v5 CHD of no codec: stored, or 0 for zeros.
+ChdHunk UncompressedHunk(const Bytes& hunk, std::optional<std::uint64_t> value) {
+  ChdHunk entry;
+  entry.crc = HunkCrc(hunk, true);
+  if (value == 0) entry.kind = ChdHunk::Kind::Mini;
+  else entry.data = hunk;
+  return entry;
+}
 
 // The entry of `hunk`; `earlier` is the first hunk that holds the same bytes.
 ChdHunk HunkOf(const Bytes& hunk, ChdLayout layout, std::optional<std::size_t> earlier) {
-  const bool v5 = layout == ChdLayout::V5Cdzs || layout == ChdLayout::V5Zstd || layout == ChdLayout::V5Cdzl;
+  const bool v5 = layout != ChdLayout::V4Zlib && layout != ChdLayout::V3Zlib;
   ChdHunk entry;
   entry.crc = HunkCrc(hunk, v5);
   const auto value = RepeatedValue(hunk);
+  if (layout == ChdLayout::V5None) return UncompressedHunk(hunk, value);
   if (!v5 && value) {
     entry.kind = ChdHunk::Kind::Mini;
     entry.ref = *value;
@@ -155,7 +213,7 @@ ChdHunk HunkOf(const Bytes& hunk, ChdLayout layout, std::optional<std::size_t> e
     entry.ref = *earlier;
     return entry;
   }
-  Bytes compressed = CompressedHunk(hunk, layout);
+  Bytes compressed = ChdCompressed(CodecOf(layout), hunk);
   if (compressed.size() < hunk.size()) {
     entry.kind = ChdHunk::Kind::Codec;
     entry.data = std::move(compressed);
@@ -165,14 +223,28 @@ ChdHunk HunkOf(const Bytes& hunk, ChdLayout layout, std::optional<std::size_t> e
   return entry;
 }
 
+void SetVersion(ChdFileModel& image, int version) {
+  image.version = version;
+  image.headerLength = version == 3 ? 120 : version == 4 ? 108 : 124;
+}
+
 void SetHeaderOf(ChdFileModel& image, ChdLayout layout) {
   switch (layout) {
-    case ChdLayout::V5Cdzs: image.codecs = {ChdFourCc("cdzs")}; break;
-    case ChdLayout::V5Zstd: image.codecs = {ChdFourCc("zstd")}; break;
-    case ChdLayout::V5Cdzl: image.codecs = {ChdFourCc("cdzl")}; break;
-    case ChdLayout::V4Zlib: image.version = 4, image.headerLength = 108; break;
-    case ChdLayout::V3Zlib: image.version = 3, image.headerLength = 120; break;
+    case ChdLayout::V5Cdzs:
+    case ChdLayout::V5Zstd:
+    case ChdLayout::V5Cdzl: image.codecs = {CodecOf(layout)}; break;
+    case ChdLayout::V5None: break;
+    case ChdLayout::V4Zlib: SetVersion(image, 4); break;
+    case ChdLayout::V3Zlib: SetVersion(image, 3); break;
   }
+}
+
+// The raw and overall SHA-1 of `logical` and the image's metadata, and the
+// v3/v4 hunk count.
+void FinishImage(ChdFileModel& image, const Bytes& logical) {
+  image.totalHunks = static_cast<std::uint32_t>(image.hunks.size());
+  image.rawSha1 = Sha1Of(logical);
+  image.overallSha1 = image.version == 3 ? image.rawSha1 : ChdOverallSha1(image);
 }
 
 std::uint64_t HunkLength(const ChdHunk& hunk) { return hunk.length.value_or(hunk.data.size()); }
@@ -230,14 +302,50 @@ std::uint8_t V5Type(const ChdHunk& hunk) {
   throw std::invalid_argument("no mini hunks in CHD v5");
 }
 
+// Whether a copy or parent reference codes its `ref`: the pseudo-types
+// (9 to 13) do not.
+bool CodesRef(const ChdHunk& hunk) { return V5Type(hunk) <= 6; }
+
+// The type an entry has once the reader has expanded it, which the map's
+// CRC covers.
+std::uint8_t ExpandedType(const ChdHunk& hunk) {
+  if (hunk.kind == ChdHunk::Kind::Self) return 5;
+  if (hunk.kind == ChdHunk::Kind::Parent) return 6;
+  return V5Type(hunk);
+}
+
+// The type of each hunk, a 4-bit code each; with `typeRuns`, a type that
+// repeats as a run: the type, then 7 and a count (3 to 18 hunks in all) or
+// 8 and two (19 to 274).
+void PutTypes(BitWriter& bits, const ChdFileModel& image) {
+  for (std::size_t h = 0; h < image.hunks.size();) {
+    const std::uint8_t type = V5Type(image.hunks[h]);
+    std::size_t same = 1;
+    while (image.typeRuns && h + same < image.hunks.size() && V5Type(image.hunks[h + same]) == type) ++same;
+    h += same;
+    bits.Put(type, 4);
+    for (std::size_t more = same - 1; more > 0;) {
+      const std::size_t run = std::min<std::size_t>(more, 274);
+      if (run >= 19) {
+        bits.Put(8, 4), bits.Put((run - 19) >> 4, 4), bits.Put((run - 19) & 15, 4);
+      } else if (run >= 3) {
+        bits.Put(7, 4), bits.Put(run - 3, 4);
+      } else {
+        for (std::size_t i = 0; i < run; ++i) bits.Put(type, 4);
+      }
+      more -= run;
+    }
+  }
+}
+
 // The map header and bit stream: every code length 4 (so a type's code is
 // the type itself), one type a hunk with no runs, then each hunk's fields.
 Bytes V5Map(const ChdFileModel& image, std::uint64_t firstHunk) {
   int lengthBits = 0, selfBits = 0, parentBits = 0;
   for (const ChdHunk& hunk : image.hunks) {
     if (hunk.kind == ChdHunk::Kind::Codec) lengthBits = std::max(lengthBits, BitsFor(HunkLength(hunk)));
-    if (hunk.kind == ChdHunk::Kind::Self) selfBits = std::max(selfBits, BitsFor(hunk.ref));
-    if (hunk.kind == ChdHunk::Kind::Parent) parentBits = std::max(parentBits, BitsFor(hunk.ref));
+    if (hunk.kind == ChdHunk::Kind::Self && CodesRef(hunk)) selfBits = std::max(selfBits, BitsFor(hunk.ref));
+    if (hunk.kind == ChdHunk::Kind::Parent && CodesRef(hunk)) parentBits = std::max(parentBits, BitsFor(hunk.ref));
   }
   BitWriter bits;
   std::array<std::uint8_t, 16> lengths;
@@ -246,12 +354,12 @@ Bytes V5Map(const ChdFileModel& image, std::uint64_t firstHunk) {
     bits.Put(length, 4);
     if (length == 1) bits.Put(1, 4);  // a plain 1 is the escape to a run
   }
-  for (const ChdHunk& hunk : image.hunks) bits.Put(V5Type(hunk), 4);
+  PutTypes(bits, image);
   // The fields, and the map as a reader expands it, which the CRC covers.
   Bytes expanded;
   std::uint64_t at = firstHunk;
   for (const ChdHunk& hunk : image.hunks) {
-    const std::uint8_t type = V5Type(hunk);
+    const std::uint8_t type = ExpandedType(hunk);
     std::uint64_t length = 0, offset = hunk.ref;
     std::uint16_t crc = 0;
     if (hunk.kind == ChdHunk::Kind::Codec || hunk.kind == ChdHunk::Kind::Stored) {
@@ -262,8 +370,8 @@ Bytes V5Map(const ChdFileModel& image, std::uint64_t firstHunk) {
       if (hunk.kind == ChdHunk::Kind::Codec) bits.Put(length, lengthBits);
       bits.Put(crc, 16);
     }
-    if (hunk.kind == ChdHunk::Kind::Self) bits.Put(hunk.ref, selfBits);
-    if (hunk.kind == ChdHunk::Kind::Parent) bits.Put(hunk.ref, parentBits);
+    if (hunk.kind == ChdHunk::Kind::Self && CodesRef(hunk)) bits.Put(hunk.ref, selfBits);
+    if (hunk.kind == ChdHunk::Kind::Parent && CodesRef(hunk)) bits.Put(hunk.ref, parentBits);
     expanded.push_back(type);
     AppendBigEndian(expanded, length, 3);
     AppendBigEndian(expanded, offset, 6);
@@ -279,15 +387,60 @@ Bytes V5Map(const ChdFileModel& image, std::uint64_t firstHunk) {
   return map;
 }
 
-void AppendDigest(Bytes& bytes, const Sha1& digest) { bytes.insert(bytes.end(), digest.begin(), digest.end()); }
+void AppendDigest(Bytes& bytes, const Sha1Bytes& digest) { bytes.insert(bytes.end(), digest.begin(), digest.end()); }
 
-void AppendTag(Bytes& bytes) {
+// The file's first bytes.
+Bytes Signature() {
   const char* tag = "MComprHD";
-  bytes.insert(bytes.end(), tag, tag + 8);
+  return Bytes(tag, tag + 8);
+}
+
+// The v5 header, the map and the first metadata entry at `mapAt` and
+// `metadataAt` unless set by hand.
+Bytes V5Header(const ChdFileModel& image, std::uint64_t mapAt, std::uint64_t metadataAt) {
+  Bytes file = Signature();
+  AppendBigEndian(file, image.headerLength, 4);
+  AppendBigEndian(file, static_cast<std::uint32_t>(image.version), 4);
+  for (std::uint32_t codec : image.codecs) AppendBigEndian(file, codec, 4);
+  AppendBigEndian(file, image.logicalBytes, 8);
+  AppendBigEndian(file, image.mapOffset.value_or(mapAt), 8);
+  AppendBigEndian(file, FirstMetadataOffset(image, metadataAt), 8);
+  AppendBigEndian(file, image.hunkBytes, 4);
+  AppendBigEndian(file, image.unitBytes, 4);
+  AppendDigest(file, image.rawSha1);
+  AppendDigest(file, image.overallSha1);
+  AppendDigest(file, image.parentSha1);
+  return file;
+}
+
+// Without a codec: header, the map of a 4-byte entry a hunk (where the hunk
+// lies, in hunks; 0 for a hunk of zeros), metadata, and the stored hunks
+// each at a multiple of the hunk size.
+Bytes V5UncompressedBytes(const ChdFileModel& image) {
+  const std::uint64_t mapAt = V5HeaderBytes, metadataAt = mapAt + 4 * image.hunks.size();
+  const Bytes metadata = MetadataBytes(image, metadataAt);
+  Bytes map, data;
+  std::uint64_t block = (metadataAt + metadata.size() + image.hunkBytes - 1) / image.hunkBytes;
+  const std::uint64_t firstBlock = block;
+  for (const ChdHunk& hunk : image.hunks) {
+    if (hunk.kind != ChdHunk::Kind::Stored) {
+      AppendBigEndian(map, 0, 4);
+      continue;
+    }
+    AppendBigEndian(map, block++, 4);
+    data.insert(data.end(), hunk.data.begin(), hunk.data.end());
+    data.resize((block - firstBlock) * image.hunkBytes, 0);
+  }
+  const Bytes file = V5Header(image, mapAt, metadataAt);
+  Bytes out = Concat({file, map, metadata});
+  out.resize(firstBlock * image.hunkBytes, 0);
+  out.insert(out.end(), data.begin(), data.end());
+  return out;
 }
 
 // Header, metadata, hunks, and the map last, as chdman lays them out.
 Bytes V5Bytes(const ChdFileModel& image) {
+  if (image.codecs[0] == 0) return V5UncompressedBytes(image);
   const Bytes metadata = MetadataBytes(image, V5HeaderBytes);
   std::vector<std::uint64_t> offsets;
   const Bytes data = HunkData(image, V5HeaderBytes + metadata.size(), offsets);
@@ -295,19 +448,7 @@ Bytes V5Bytes(const ChdFileModel& image) {
   const std::uint64_t firstHunk = image.firstHunkOffset.value_or(
       first == image.hunks.end() ? 0 : offsets[static_cast<std::size_t>(first - image.hunks.begin())]);
   const std::uint64_t mapAt = V5HeaderBytes + metadata.size() + data.size();
-  Bytes file;
-  AppendTag(file);
-  AppendBigEndian(file, image.headerLength, 4);
-  AppendBigEndian(file, static_cast<std::uint32_t>(image.version), 4);
-  for (std::uint32_t codec : image.codecs) AppendBigEndian(file, codec, 4);
-  AppendBigEndian(file, image.logicalBytes, 8);
-  AppendBigEndian(file, image.mapOffset.value_or(mapAt), 8);
-  AppendBigEndian(file, FirstMetadataOffset(image, V5HeaderBytes), 8);
-  AppendBigEndian(file, image.hunkBytes, 4);
-  AppendBigEndian(file, image.unitBytes, 4);
-  AppendDigest(file, image.rawSha1);
-  AppendDigest(file, image.overallSha1);
-  AppendDigest(file, image.parentSha1);
+  const Bytes file = V5Header(image, mapAt, V5HeaderBytes);
   return Concat({file, metadata, data, V5Map(image, firstHunk)});
 }
 
@@ -347,8 +488,7 @@ Bytes V34Bytes(const ChdFileModel& image) {
   const Bytes metadata = MetadataBytes(image, headerBytes + mapBytes);
   std::vector<std::uint64_t> offsets;
   const Bytes data = HunkData(image, headerBytes + mapBytes + metadata.size(), offsets);
-  Bytes file;
-  AppendTag(file);
+  Bytes file = Signature();
   AppendBigEndian(file, image.headerLength, 4);
   AppendBigEndian(file, static_cast<std::uint32_t>(image.version), 4);
   AppendBigEndian(file, image.flags, 4);
@@ -457,13 +597,11 @@ ChdFileModel ChdOf(const Bytes& bin, const std::vector<ChdDiscTrack>& tracks, Ch
     const auto [earlier, isNew] = seen.emplace(std::string(hunk.begin(), hunk.end()), image.hunks.size());
     image.hunks.push_back(HunkOf(hunk, layout, isNew ? std::nullopt : std::optional(earlier->second)));
   }
-  image.totalHunks = static_cast<std::uint32_t>(image.hunks.size());
-  image.rawSha1 = Sha1Of(logical);
-  image.overallSha1 = image.version == 3 ? image.rawSha1 : ChdOverallSha1(image);
+  FinishImage(image, logical);
   return image;
 }
 
-Sha1 ChdOverallSha1(const ChdFileModel& image) {
+Sha1Bytes ChdOverallSha1(const ChdFileModel& image) {
   std::vector<Bytes> records;
   for (const ChdMetadata& entry : image.metadata) {
     if (!(entry.flags & 0x01)) continue;
@@ -485,6 +623,98 @@ void StoreChdHunks(ChdFileModel& image, const Bytes& logical, std::size_t step) 
     entry.data = HunkAt(logical, index, image.hunkBytes);
     entry.crc = HunkCrc(entry.data, image.version != 3 && image.version != 4);
   }
+}
+
+ChdFileModel ChdPlanned(const Bytes& logical, int version, std::uint32_t hunkBytes,
+                        const std::array<std::uint32_t, 4>& codecs, std::vector<ChdMetadata> metadata) {
+  ChdFileModel image;
+  SetVersion(image, version);
+  image.hunkBytes = hunkBytes;
+  image.logicalBytes = logical.size();
+  image.codecs = version == 5 ? codecs : std::array<std::uint32_t, 4>{};
+  image.metadata = std::move(metadata);
+  std::size_t slots = 0;
+  while (slots < 4 && codecs[slots] != 0) ++slots;
+  if (version < 5) slots = 1;
+  const bool v5 = version == 5;
+  std::unordered_map<std::string, std::size_t> seen;  // hunk bytes -> the first hunk holding them
+  for (std::size_t index = 0; index * hunkBytes < logical.size(); ++index) {
+    const Bytes hunk = HunkAt(logical, index, hunkBytes);
+    const auto [earlier, isNew] = seen.emplace(std::string(hunk.begin(), hunk.end()), index);
+    const auto value = RepeatedValue(hunk);
+    if (slots == 0) {
+      image.hunks.push_back(UncompressedHunk(hunk, value));
+      continue;
+    }
+    ChdHunk& entry = image.hunks.emplace_back();
+    entry.crc = HunkCrc(hunk, v5);
+    if (!isNew) {
+      entry.kind = ChdHunk::Kind::Self;
+      entry.ref = earlier->second;
+      entry.crc = 0;
+    } else if (!v5 && value) {
+      entry.kind = ChdHunk::Kind::Mini;
+      entry.ref = *value;
+    } else if (index % 5 == 4) {
+      entry.data = hunk;
+    } else {
+      entry.kind = ChdHunk::Kind::Codec;
+      entry.slot = v5 ? static_cast<int>(index % slots) : 0;
+      entry.data = ChdCompressed(v5 ? codecs[static_cast<std::size_t>(entry.slot)] : ChdFourCc("zlib"), hunk);
+    }
+  }
+  FinishImage(image, logical);
+  return image;
+}
+
+ChdMetadata ChdDataEntry(std::uint32_t tag, Bytes data) {
+  ChdMetadata entry;
+  entry.tag = tag;
+  entry.data = std::move(data);
+  return entry;
+}
+
+ChdMetadata ChdTextEntry(std::uint32_t tag, const std::string& text) {
+  Bytes data(text.begin(), text.end());
+  data.push_back(0);
+  return ChdDataEntry(tag, std::move(data));
+}
+
+Bytes ChdTrackTable(const std::vector<std::array<std::uint32_t, 6>>& rows, bool littleEndian) {
+  Bytes table((1 + 99 * 6) * 4);
+  const auto put = [&](std::size_t word, std::uint32_t value) {
+    for (std::size_t i = 0; i < 4; ++i)
+      table[word * 4 + i] = static_cast<std::uint8_t>(value >> (littleEndian ? 8 * i : 24 - 8 * i));
+  };
+  put(0, static_cast<std::uint32_t>(rows.size()));
+  for (std::size_t t = 0; t < rows.size(); ++t)
+    for (std::size_t w = 0; w < 6; ++w) put(1 + t * 6 + w, rows[t][w]);
+  return table;
+}
+
+ChdHunk ChdReference(ChdHunk::Kind kind, std::uint64_t ref, std::optional<std::uint8_t> type) {
+  ChdHunk hunk;
+  hunk.kind = kind;
+  hunk.ref = ref;
+  hunk.type = type;
+  return hunk;
+}
+
+Bytes ChdCompressed(std::uint32_t codec, const Bytes& hunk) {
+  if (codec == ChdFourCc("zlib")) return Deflated(hunk);
+  if (codec == ChdFourCc("zstd")) return Zstandard(hunk);
+  if (codec == ChdFourCc("lzma")) return RawLzma(hunk);
+  if (codec == ChdFourCc("cdzl")) return CdCodecHunk(hunk, Deflated);
+  if (codec == ChdFourCc("cdzs")) return CdCodecHunk(hunk, Zstandard);
+  throw std::invalid_argument("the tests compress in no codec " + std::to_string(codec));
+}
+
+std::uint16_t ChdHunkCrc16(const Bytes& hunk) { return Crc16(hunk.data(), hunk.size()); }
+std::uint32_t ChdHunkCrc32(const Bytes& hunk) { return Crc32(hunk); }
+
+void PutBig(Bytes& bytes, std::size_t at, std::uint64_t value, int width) {
+  for (int i = 0; i < width; ++i)
+    bytes[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * (width - 1 - i)));
 }
 
 Bytes ChdBytes(const ChdFileModel& image) {

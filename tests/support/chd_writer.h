@@ -1,8 +1,15 @@
-// CHD images that the tests write themselves from the sectors of a disc:
-// version 5 with the cdzs, zstd or cdzl codec and a Huffman-coded map, and
-// versions 3 and 4 with zlib hunks. An image is built as a ChdFileModel, every
-// field of which a test may change to make a damaged one, and then laid out
-// as bytes by ChdBytes, which computes what was not set by hand.
+// The one writer of the CHD images that the tests make themselves (the
+// unit tests, the end-to-end tests; the CHD fuzz seeds were written with
+// it): version 5 with a Huffman-coded map (hunks in zlib, zstd, lzma, cdzl or
+// cdzs, stored, copies of earlier hunks, parent references, the pseudo-types
+// that code no reference, types one by one or in runs) or, without a codec,
+// the uncompressed map; versions 3 and 4 (zlib, stored, mini, copied and
+// parent hunks, with or without their CRC). An image is built as a
+// ChdFileModel, from the sectors of a disc (ChdOf) or from logical data
+// (ChdPlanned), every field of which a test may change to make a damaged
+// one, and then laid out as bytes by ChdBytes, which computes what was not
+// set by hand. Its checksums are the tests' own (tests/support/sha1, cd_ecc
+// and a CRC-16 of its own), not the program's.
 #pragma once
 
 #include <array>
@@ -34,6 +41,7 @@ enum class ChdLayout {
   V5Cdzs,  // CD Zstandard: sector data and subcode each a zstd frame
   V5Zstd,  // plain Zstandard of whole hunks
   V5Cdzl,  // CD Deflate, as chdman writes it (so that chdman 0.251 reads the layout)
+  V5None,  // no codec: every hunk stored whole, at a multiple of the hunk size, in the uncompressed map
   V4Zlib,
   V3Zlib,
 };
@@ -47,7 +55,7 @@ struct ChdHunk {
     Stored,  // `data` is the hunk as it is
     Self,    // a copy of hunk `ref` of this file
     Parent,  // the parent's data at unit (v5) or hunk (v3/v4) `ref`
-    Mini,    // v3/v4: the 8-byte value `ref` repeated
+    Mini,    // v3/v4: the 8-byte value `ref` repeated; v5 without a codec: a hunk of zeros
   };
   Kind kind = Kind::Stored;
   int slot = 0;
@@ -56,7 +64,10 @@ struct ChdHunk {
   std::uint64_t ref = 0;
   std::optional<std::uint64_t> length;  // the length the map gives, instead of data's
   std::optional<std::uint64_t> offset;  // v3/v4: the offset the map gives, instead of data's
-  std::optional<std::uint8_t> type;     // the map's type code, instead of the kind's
+  // The map's type code, instead of the kind's: v5 9 and 10 code a copy of
+  // the hunk copied last (`ref`) or of the one after it, 11 to 13 a parent
+  // reference, without coding `ref`; a code past 13 is undefined.
+  std::optional<std::uint8_t> type;
   bool crcChecked = true;               // v3/v4: false sets the "no CRC" flag
 };
 
@@ -79,7 +90,7 @@ struct ChdFileModel {
   std::uint64_t logicalBytes = 0;
   std::uint32_t hunkBytes = 0;
   std::uint32_t unitBytes = 2448;  // v5
-  Sha1 rawSha1{}, overallSha1{}, parentSha1{};
+  Sha1Bytes rawSha1{}, overallSha1{}, parentSha1{};
   std::vector<ChdMetadata> metadata;
   std::vector<ChdHunk> hunks;
   // Instead of where ChdBytes puts them:
@@ -88,6 +99,8 @@ struct ChdFileModel {
   std::optional<std::uint16_t> mapCrc;                     // v5
   std::optional<std::array<std::uint8_t, 16>> typeCodeLengths;  // v5 map; each code 4 bits long
   bool endOfListCookie = true;                                  // v3/v4
+  // v5 map: a type that repeats coded as a run (types 7 and 8), as chdman codes it.
+  bool typeRuns = false;
 };
 
 // The image of the disc in `bin` (its 2352-byte sectors, audio little-endian)
@@ -101,11 +114,45 @@ ChdFileModel ChdOf(const Bytes& bin, const std::vector<ChdDiscTrack>& tracks, Ch
 Bytes ChdLogicalData(const Bytes& bin, const std::vector<ChdDiscTrack>& tracks);
 
 // The overall SHA-1 of the image's raw SHA-1 and checksummed metadata.
-Sha1 ChdOverallSha1(const ChdFileModel& image);
+Sha1Bytes ChdOverallSha1(const ChdFileModel& image);
 
 // Hunks 0, `step`, 2 × `step` ... of the image of `logical` (ChdLogicalData)
 // stored as they are.
 void StoreChdHunks(ChdFileModel& image, const Bytes& logical, std::size_t step);
+
+// The image of `logical` (whole hunks of it; the rest zero) with `metadata`,
+// every CRC and SHA-1 right: a hunk that equals an earlier one is a copy of
+// it; v3/v4 hunks of one repeated 8-byte value are mini hunks; every fifth
+// hunk is stored; the others are in zlib (v3/v4) or in the codecs of
+// `codecs` by turns (v5). A v5 CHD of no codec stores every hunk but those
+// of zeros, in its uncompressed map.
+ChdFileModel ChdPlanned(const Bytes& logical, int version, std::uint32_t hunkBytes,
+                        const std::array<std::uint32_t, 4>& codecs, std::vector<ChdMetadata> metadata);
+
+// A metadata entry of `tag` holding `data`; of `text` and its NUL.
+ChdMetadata ChdDataEntry(std::uint32_t tag, Bytes data);
+ChdMetadata ChdTextEntry(std::uint32_t tag, const std::string& text);
+
+// The CHCD table of `rows` (type, subtype, data size, subcode size, frames,
+// padding frames, as CHCD numbers them), in the byte order of a big- or a
+// little-endian machine.
+Bytes ChdTrackTable(const std::vector<std::array<std::uint32_t, 6>>& rows, bool littleEndian);
+
+// A hunk that holds no data of its own (a copy, a parent reference or a
+// mini hunk) with `ref`, and the map type `type` instead of its kind's.
+ChdHunk ChdReference(ChdHunk::Kind kind, std::uint64_t ref, std::optional<std::uint8_t> type = std::nullopt);
+
+// `hunk` in `codec` (zlib, zstd, lzma, cdzl, cdzs) as the tests compress it;
+// in the CD codecs the sectors with a sound sync and ECC are flagged for
+// rebuilding.
+Bytes ChdCompressed(std::uint32_t codec, const Bytes& hunk);
+
+// The CRC-16 of a v5 hunk, the CRC-32 of a v3/v4 one.
+std::uint16_t ChdHunkCrc16(const Bytes& hunk);
+std::uint32_t ChdHunkCrc32(const Bytes& hunk);
+
+// Puts the `width`-byte big-endian `value` at `at`.
+void PutBig(Bytes& bytes, std::size_t at, std::uint64_t value, int width);
 
 // The file.
 Bytes ChdBytes(const ChdFileModel& image);

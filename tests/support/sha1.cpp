@@ -33,7 +33,7 @@ void Compress(std::array<std::uint32_t, 5>& state, const std::uint8_t* block) {
 
 }  // namespace
 
-Sha1 Sha1Of(std::span<const std::uint8_t> bytes) {
+Sha1Bytes Sha1Of(std::span<const std::uint8_t> bytes) {
   std::array<std::uint32_t, 5> state{0x67452301, 0xEFCDAB89, 0x98BADCFE, 0x10325476, 0xC3D2E1F0};
   const std::size_t whole = bytes.size() / 64 * 64;
   for (std::size_t at = 0; at < whole; at += 64) Compress(state, bytes.data() + at);
@@ -44,7 +44,7 @@ Sha1 Sha1Of(std::span<const std::uint8_t> bytes) {
   const std::uint64_t bits = std::uint64_t{bytes.size()} * 8;
   for (int shift = 56; shift >= 0; shift -= 8) tail.push_back(static_cast<std::uint8_t>(bits >> shift));
   for (std::size_t at = 0; at < tail.size(); at += 64) Compress(state, tail.data() + at);
-  Sha1 digest{};
+  Sha1Bytes digest{};
   for (int i = 0; i < 20; ++i) digest[i] = static_cast<std::uint8_t>(state[i / 4] >> (24 - 8 * (i % 4)));
   return digest;
 }

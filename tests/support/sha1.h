@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <span>
 
-using Sha1 = std::array<std::uint8_t, 20>;
+// Named apart from the program's own SHA-1 (class Sha1), so that a test may
+// include both.
+using Sha1Bytes = std::array<std::uint8_t, 20>;
 
-Sha1 Sha1Of(std::span<const std::uint8_t> bytes);
+Sha1Bytes Sha1Of(std::span<const std::uint8_t> bytes);

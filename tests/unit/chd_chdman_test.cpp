@@ -10,7 +10,7 @@
 #include "tests/support/external_tools.h"
 #include "tests/support/chd_samples.h"
 #include "tests/support/scratch_dir.h"
-#include "tests/unit/chd_test_files.h"
+#include "tests/unit/chd_reading.h"
 
 namespace {
 

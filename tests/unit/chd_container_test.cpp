@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "disc/chd/codecs.h"
-#include "tests/unit/chd_test_files.h"
+#include "tests/unit/chd_reading.h"
 
 namespace {
 

@@ -7,7 +7,8 @@
 #include "disc/chd/codecs.h"
 #include "disc/chd/container.h"
 #include "tests/support/scratch_dir.h"
-#include "tests/unit/chd_test_files.h"
+#include "tests/support/chd_writer.h"
+#include "tests/unit/chd_reading.h"
 
 namespace {
 
@@ -23,16 +24,21 @@ Bytes Logical() {
   return data;
 }
 
-ChdImage Base(int version = 5, std::vector<ChdMetadataEntry> metadata = {{ChdTag("CHT2"), TrackText(GoodTrack)}}) {
-  const Bytes logical = Logical();
-  return PlanChd(logical, logical.size(), version, HunkBytes, {CdZlibCodec, ZlibCodec, 0, 0}, std::move(metadata));
+ChdMetadata Meta(std::uint32_t tag, const std::string& text) { return ChdTextEntry(tag, text); }
+
+ChdFileModel Base(int version = 5, std::vector<ChdMetadata> metadata = {Meta(ChdTag("CHT2"), GoodTrack)}) {
+  return ChdPlanned(Logical(), version, HunkBytes, {CdZlibCodec, ZlibCodec, 0, 0}, std::move(metadata));
 }
 
-ChdImage WithTracks(const std::vector<std::string>& texts, std::uint32_t tag = ChdTag("CHT2")) {
-  std::vector<ChdMetadataEntry> metadata;
-  for (const std::string& text : texts) metadata.push_back({tag, TrackText(text)});
+ChdFileModel WithTracks(const std::vector<std::string>& texts, std::uint32_t tag = ChdTag("CHT2")) {
+  std::vector<ChdMetadata> metadata;
+  for (const std::string& text : texts) metadata.push_back(Meta(tag, text));
   return Base(5, metadata);
 }
+
+// Where the v5 file's hunks begin: after the header and its one metadata entry.
+const std::uint64_t FirstHunkAt = 124 + 16 + GoodTrack.size() + 1;
+constexpr std::uint64_t Far = std::uint64_t{1} << 40;
 
 Bytes Patched(Bytes file, std::size_t at, std::uint64_t value, int width) {
   PutBig(file, at, value, width);
@@ -42,9 +48,9 @@ Bytes Patched(Bytes file, std::size_t at, std::uint64_t value, int width) {
 // Where the v5 file's map begins.
 std::size_t MapOffset(const Bytes& file) { return static_cast<std::size_t>(BigEndian(file, 40, 8)); }
 
-Bytes WithHunk(ChdImage image, std::size_t hunk, const std::function<void(WrittenHunk&)>& change) {
+Bytes WithHunk(ChdFileModel image, std::size_t hunk, const std::function<void(ChdHunk&)>& change) {
   change(image.hunks[hunk]);
-  return WriteChd(image);
+  return ChdBytes(image);
 }
 
 struct DamageCase {
@@ -54,8 +60,8 @@ struct DamageCase {
   std::string message;
 };
 
-const Bytes GoodV5 = WriteChd(Base());
-const Bytes GoodV4 = WriteChd(Base(4));
+const Bytes GoodV5 = ChdBytes(Base());
+const Bytes GoodV4 = ChdBytes(Base(4));
 
 std::string Text(std::uint64_t value) { return std::to_string(value); }
 
@@ -124,43 +130,52 @@ const std::vector<DamageCase> Cases{
      "the hunk map holds a bit pattern that its Huffman tree gives no code"},
     {"map stream ends early", [] { return Patched(GoodV5, MapOffset(GoodV5), 9, 4); },
      "the hunk map's bit stream of 9 bytes ends before its last entry"},
-    {"compressed length beyond the hunk", [] { return WithHunk(Base(), 1, [](WrittenHunk& h) { h.length = HunkBytes + 1; }); },
+    {"compressed length beyond the hunk", [] { return WithHunk(Base(), 1, [](ChdHunk& h) { h.length = HunkBytes + 1; }); },
      "hunk 1 takes 4897 bytes compressed, more than the 4896 of a hunk"},
-    {"copy of a later hunk", [] { return WithHunk(Base(), 1, [](WrittenHunk& h) { h = {5, {}, 2, 0, {}}; }); },
+    {"copy of a later hunk", [] { return WithHunk(Base(), 1, [](ChdHunk& h) { h = ChdReference(ChdHunk::Kind::Self, 2); }); },
      "hunk 1 copies hunk 2, which does not come before it"},
-    {"copy of itself", [] { return WithHunk(Base(), 1, [](WrittenHunk& h) { h = {5, {}, 1, 0, {}}; }); },
+    {"copy of itself", [] { return WithHunk(Base(), 1, [](ChdHunk& h) { h = ChdReference(ChdHunk::Kind::Self, 1); }); },
      "hunk 1 copies hunk 1, which does not come before it"},
-    {"parent reference", [] { return WithHunk(Base(), 2, [](WrittenHunk& h) { h = {6, {}, 0, 0, {}}; }); },
+    {"parent reference", [] { return WithHunk(Base(), 2, [](ChdHunk& h) { h = ChdReference(ChdHunk::Kind::Parent, 0); }); },
      "hunk 2 is to be read from a parent CHD, which the header does not name"},
-    {"empty codec slot used", [] { return WithHunk(Base(), 0, [](WrittenHunk& h) { h.type = 2; }); },
+    // The pseudo-type 11 codes no unit: the hunk's own place (2 units a hunk), which the map's CRC covers.
+    {"parent reference at its own place",
+     [] { return WithHunk(Base(), 3, [](ChdHunk& h) { h = ChdReference(ChdHunk::Kind::Parent, 6, 11); }); },
+     "hunk 3 is to be read from a parent CHD, which the header does not name"},
+    {"empty codec slot used", [] { return WithHunk(Base(), 0, [](ChdHunk& h) { h.slot = 2; }); },
      "hunk 0 is compressed with the codec of slot 2, which the header leaves empty"},
-    {"undefined map type", [] { return WithHunk(Base(), 3, [](WrittenHunk& h) { h = {14, {}, 0, 0, {}}; }); },
+    {"undefined map type", [] { return WithHunk(Base(), 3, [](ChdHunk& h) { h = ChdReference(ChdHunk::Kind::Parent, 0, 14); }); },
      "hunk 3 has the map type 14, which is not defined"},
     {"hunks past the file",
      [] {
-       ChdImage image = Base();
-       image.firstOffsetBias = std::uint64_t{1} << 40;
-       return WriteChd(image);
+       ChdFileModel image = Base();
+       image.firstHunkOffset = Far + FirstHunkAt;
+       return ChdBytes(image);
      },
      "hunk 0 ({length} bytes at offset {offset}) runs past the end of the file, {size} bytes"},
+    // A stored hunk takes a whole hunk from its offset, whatever the bytes the file holds there.
+    {"stored hunk past the file", [] { return WithHunk(Base(), 7, [](ChdHunk& h) { h.kind = ChdHunk::Kind::Stored; }); },
+     "hunk 7 (4896 bytes at offset {v5 hunk 7}) runs past the end of the file, {size} bytes"},
 
     // The v3/v4 map.
-    {"v4 invalid entry", [] { return WithHunk(Base(4), 0, [](WrittenHunk& h) { h.type = 0; }); },
+    {"v4 invalid entry", [] { return WithHunk(Base(4), 0, [](ChdHunk& h) { h.type = 0; }); },
      "hunk 0 has the map type 0, which is not defined"},
-    {"v4 parent entry", [] { return WithHunk(Base(4), 1, [](WrittenHunk& h) { h = {5, {}, 1, 0, {}}; }); },
+    {"v4 parent entry", [] { return WithHunk(Base(4), 1, [](ChdHunk& h) { h = ChdReference(ChdHunk::Kind::Parent, 1); }); },
      "hunk 1 is to be read from a parent CHD, which the header does not name"},
-    {"v4 secondary codec", [] { return WithHunk(Base(4), 1, [](WrittenHunk& h) { h.type = 6; }); },
+    {"v4 secondary codec", [] { return WithHunk(Base(4), 1, [](ChdHunk& h) { h.type = 6; }); },
      "hunk 1 is compressed with a secondary codec, which is not read"},
-    {"v4 copy of a later hunk", [] { return WithHunk(Base(4), 0, [](WrittenHunk& h) { h = {4, {}, 3, 0, {}}; }); },
+    {"v4 copy of a later hunk", [] { return WithHunk(Base(4), 0, [](ChdHunk& h) { h = ChdReference(ChdHunk::Kind::Self, 3); }); },
      "hunk 0 copies hunk 3, which does not come before it"},
+    {"v4 stored hunk past the file", [] { return WithHunk(Base(4), 7, [](ChdHunk& h) { h.kind = ChdHunk::Kind::Stored; }); },
+     "hunk 7 (4896 bytes at offset {v4 hunk 7}) runs past the end of the file, {size} bytes"},
     {"v4 compressed length beyond the hunk",
-     [] { return WithHunk(Base(4), 0, [](WrittenHunk& h) { h.length = 0x7FFFFF; }); },
+     [] { return WithHunk(Base(4), 0, [](ChdHunk& h) { h.length = 0x7FFFFF; }); },
      "hunk 0 takes 8388607 bytes compressed, more than the 4896 of a hunk"},
     {"v3 compressed but no compression",
      [] {
-       ChdImage image = Base(3);
+       ChdFileModel image = Base(3);
        image.compression = 0;
-       return WriteChd(image);
+       return ChdBytes(image);
      },
      "hunk 0 is compressed with the codec of slot 0, which the header leaves empty"},
 
@@ -174,31 +189,31 @@ const std::vector<DamageCase> Cases{
      "the metadata entry at offset 124 holds 16777215 bytes, past the end of the file"},
     {"no metadata", [] { return Patched(GoodV5, 48, 0, 8); },
      "it holds no CD track metadata (CHT2, CHTR or CHCD); only CD images are read"},
-    {"GD-ROM", [] { return WriteChd(Base(5, {{ChdTag("CHGD"), TrackText(GoodTrack)}})); },
+    {"GD-ROM", [] { return ChdBytes(Base(5, {Meta(ChdTag("CHGD"), GoodTrack)})); },
      "it is a GD-ROM image, not a CD; only CD images are read"},
-    {"DVD", [] { return WriteChd(Base(5, {{ChdTag("DVD "), TrackText("")}})); },
+    {"DVD", [] { return ChdBytes(Base(5, {Meta(ChdTag("DVD "), "")})); },
      "it is a DVD image, not a CD; only CD images are read"},
-    {"hard disk", [] { return WriteChd(Base(5, {{ChdTag("GDDD"), TrackText("CYLS:10,HEADS:2,SECS:4,BPS:512")}})); },
+    {"hard disk", [] { return ChdBytes(Base(5, {Meta(ChdTag("GDDD"), "CYLS:10,HEADS:2,SECS:4,BPS:512")})); },
      "it is a hard disk image, not a CD; only CD images are read"},
-    {"laserdisc", [] { return WriteChd(Base(5, {{ChdTag("AVAV"), TrackText("")}})); },
+    {"laserdisc", [] { return ChdBytes(Base(5, {Meta(ChdTag("AVAV"), "")})); },
      "it is a laserdisc image, not a CD; only CD images are read"},
     {"CHT2 and CHTR mixed",
      [] {
-       return WriteChd(Base(5, {{ChdTag("CHT2"), TrackText(GoodTrack)},
-                                {ChdTag("CHTR"), TrackText("TRACK:2 TYPE:AUDIO SUBTYPE:NONE FRAMES:4")}}));
+       return ChdBytes(Base(5, {Meta(ChdTag("CHT2"), GoodTrack),
+                                Meta(ChdTag("CHTR"), "TRACK:2 TYPE:AUDIO SUBTYPE:NONE FRAMES:4")}));
      },
      "its metadata mixes CHT2 and CHTR track entries"},
-    {"text without NUL", [] { return WriteChd(Base(5, {{ChdTag("CHT2"), Bytes(GoodTrack.begin(), GoodTrack.end())}})); },
+    {"text without NUL", [] { return ChdBytes(Base(5, {ChdDataEntry(ChdTag("CHT2"), Bytes(GoodTrack.begin(), GoodTrack.end()))})); },
      "the CHT2 entry's text does not end in a NUL"},
-    {"text over-long", [] { return WriteChd(WithTracks({GoodTrack + std::string(2000, ' ')})); },
+    {"text over-long", [] { return ChdBytes(WithTracks({GoodTrack + std::string(2000, ' ')})); },
      "the CHT2 entry holds 2089 bytes, more than the 1024 of a track's text"},
-    {"track 0", [] { return WriteChd(WithTracks({"TRACK:0 TYPE:MODE2_RAW SUBTYPE:NONE FRAMES:16 PREGAP:0 PGTYPE:MODE1 PGSUB:NONE POSTGAP:0"})); },
+    {"track 0", [] { return ChdBytes(WithTracks({"TRACK:0 TYPE:MODE2_RAW SUBTYPE:NONE FRAMES:16 PREGAP:0 PGTYPE:MODE1 PGSUB:NONE POSTGAP:0"})); },
      "the metadata names a track 0"},
-    {"track 100", [] { return WriteChd(WithTracks({"TRACK:100 TYPE:MODE2_RAW SUBTYPE:NONE FRAMES:16 PREGAP:0 PGTYPE:MODE1 PGSUB:NONE POSTGAP:0"})); },
+    {"track 100", [] { return ChdBytes(WithTracks({"TRACK:100 TYPE:MODE2_RAW SUBTYPE:NONE FRAMES:16 PREGAP:0 PGTYPE:MODE1 PGSUB:NONE POSTGAP:0"})); },
      "the track's TRACK is 100, more than 99"},
     {"track numbers with a gap",
      [] {
-       return WriteChd(WithTracks({"TRACK:1 TYPE:MODE2_RAW SUBTYPE:NONE FRAMES:8 PREGAP:0 PGTYPE:MODE1 PGSUB:NONE POSTGAP:0",
+       return ChdBytes(WithTracks({"TRACK:1 TYPE:MODE2_RAW SUBTYPE:NONE FRAMES:8 PREGAP:0 PGTYPE:MODE1 PGSUB:NONE POSTGAP:0",
                                    "TRACK:3 TYPE:MODE2_RAW SUBTYPE:NONE FRAMES:8 PREGAP:0 PGTYPE:MODE1 PGSUB:NONE POSTGAP:0"}));
      },
      "the metadata gives track 3 where track 2 belongs"},
@@ -206,12 +221,12 @@ const std::vector<DamageCase> Cases{
      [] {
        std::vector<std::string> texts;
        for (int t = 1; t <= 100; ++t) texts.push_back("TRACK:" + Text(t) + " TYPE:AUDIO SUBTYPE:NONE FRAMES:1");
-       return WriteChd(WithTracks(texts, ChdTag("CHTR")));
+       return ChdBytes(WithTracks(texts, ChdTag("CHTR")));
      },
      "the metadata describes more than 99 tracks"},
     {"track numbers repeated",
      [] {
-       return WriteChd(WithTracks({"TRACK:1 TYPE:AUDIO SUBTYPE:NONE FRAMES:8", "TRACK:1 TYPE:AUDIO SUBTYPE:NONE FRAMES:8"},
+       return ChdBytes(WithTracks({"TRACK:1 TYPE:AUDIO SUBTYPE:NONE FRAMES:8", "TRACK:1 TYPE:AUDIO SUBTYPE:NONE FRAMES:8"},
                                   ChdTag("CHTR")));
      },
      "the metadata gives track 1 where track 2 belongs"},
@@ -219,7 +234,7 @@ const std::vector<DamageCase> Cases{
      [] {
        Bytes table((1 + 99 * 6) * 4);
        PutBig(table, 0, 150, 4);
-       return WriteChd(Base(5, {{ChdTag("CHCD"), table}}));
+       return ChdBytes(Base(5, {ChdDataEntry(ChdTag("CHCD"), table)}));
      },
      "the CHCD entry counts 150 tracks, not 1 to 99"},
     {"CHCD track type",
@@ -227,7 +242,7 @@ const std::vector<DamageCase> Cases{
        Bytes table((1 + 99 * 6) * 4);
        PutBig(table, 0, 1, 4);
        PutBig(table, 4, 8, 4);
-       return WriteChd(Base(5, {{ChdTag("CHCD"), table}}));
+       return ChdBytes(Base(5, {ChdDataEntry(ChdTag("CHCD"), table)}));
      },
      "track 1 has the CHCD type 8 and subtype 0, which are not defined"},
     {"CHCD sizes not those of the type",
@@ -235,35 +250,35 @@ const std::vector<DamageCase> Cases{
        Bytes table((1 + 99 * 6) * 4);
        for (const auto& [word, value] : std::vector<std::pair<std::size_t, std::uint32_t>>{{0, 1}, {1, 6}, {2, 2}, {3, 2336}, {5, 16}})
          PutBig(table, word * 4, value, 4);
-       return WriteChd(Base(5, {{ChdTag("CHCD"), table}}));
+       return ChdBytes(Base(5, {ChdDataEntry(ChdTag("CHCD"), table)}));
      },
      "track 1 stores 2336 + 0 bytes a frame, not the 2352 + 0 of MODE2_RAW NONE"},
-    {"unknown type", [] { return WriteChd(WithTracks({"TRACK:1 TYPE:MODE3 SUBTYPE:NONE FRAMES:16 PREGAP:0 PGTYPE:MODE1 PGSUB:NONE POSTGAP:0"})); },
+    {"unknown type", [] { return ChdBytes(WithTracks({"TRACK:1 TYPE:MODE3 SUBTYPE:NONE FRAMES:16 PREGAP:0 PGTYPE:MODE1 PGSUB:NONE POSTGAP:0"})); },
      "track 1 has the type \"MODE3\", which is not read"},
-    {"unknown subtype", [] { return WriteChd(WithTracks({"TRACK:1 TYPE:AUDIO SUBTYPE:PQ FRAMES:16 PREGAP:0 PGTYPE:MODE1 PGSUB:NONE POSTGAP:0"})); },
+    {"unknown subtype", [] { return ChdBytes(WithTracks({"TRACK:1 TYPE:AUDIO SUBTYPE:PQ FRAMES:16 PREGAP:0 PGTYPE:MODE1 PGSUB:NONE POSTGAP:0"})); },
      "track 1 has the subcode type \"PQ\", which is not read"},
-    {"negative frames", [] { return WriteChd(WithTracks({"TRACK:1 TYPE:AUDIO SUBTYPE:NONE FRAMES:-22 PREGAP:0 PGTYPE:MODE1 PGSUB:NONE POSTGAP:0"})); },
+    {"negative frames", [] { return ChdBytes(WithTracks({"TRACK:1 TYPE:AUDIO SUBTYPE:NONE FRAMES:-22 PREGAP:0 PGTYPE:MODE1 PGSUB:NONE POSTGAP:0"})); },
      "the track's FRAMES is \"-22\", not a count"},
-    {"no frames", [] { return WriteChd(WithTracks({"TRACK:1 TYPE:AUDIO SUBTYPE:NONE FRAMES:0 PREGAP:0 PGTYPE:MODE1 PGSUB:NONE POSTGAP:0"})); },
+    {"no frames", [] { return ChdBytes(WithTracks({"TRACK:1 TYPE:AUDIO SUBTYPE:NONE FRAMES:0 PREGAP:0 PGTYPE:MODE1 PGSUB:NONE POSTGAP:0"})); },
      "track 1 holds no frames"},
-    {"frames past the data", [] { return WriteChd(WithTracks({"TRACK:1 TYPE:AUDIO SUBTYPE:NONE FRAMES:17 PREGAP:0 PGTYPE:MODE1 PGSUB:NONE POSTGAP:0"})); },
+    {"frames past the data", [] { return ChdBytes(WithTracks({"TRACK:1 TYPE:AUDIO SUBTYPE:NONE FRAMES:17 PREGAP:0 PGTYPE:MODE1 PGSUB:NONE POSTGAP:0"})); },
      "its tracks take 17 frames, more than the 16 of its logical data"},
-    {"frames past a disc", [] { return WriteChd(WithTracks({"TRACK:1 TYPE:AUDIO SUBTYPE:NONE FRAMES:999999999 PREGAP:0 PGTYPE:MODE1 PGSUB:NONE POSTGAP:0"})); },
+    {"frames past a disc", [] { return ChdBytes(WithTracks({"TRACK:1 TYPE:AUDIO SUBTYPE:NONE FRAMES:999999999 PREGAP:0 PGTYPE:MODE1 PGSUB:NONE POSTGAP:0"})); },
      "the track's FRAMES is 999999999, more than 450297"},
-    {"held pregap past the frames", [] { return WriteChd(WithTracks({"TRACK:1 TYPE:AUDIO SUBTYPE:NONE FRAMES:16 PREGAP:20 PGTYPE:VAUDIO PGSUB:NONE POSTGAP:0"})); },
+    {"held pregap past the frames", [] { return ChdBytes(WithTracks({"TRACK:1 TYPE:AUDIO SUBTYPE:NONE FRAMES:16 PREGAP:20 PGTYPE:VAUDIO PGSUB:NONE POSTGAP:0"})); },
      "track 1 holds a pregap of 20 frames in its 16 frames, leaving none for the track"},
     {"held pregap as long as the track",
-     [] { return WriteChd(WithTracks({"TRACK:1 TYPE:AUDIO SUBTYPE:NONE FRAMES:16 PREGAP:16 PGTYPE:VAUDIO PGSUB:NONE POSTGAP:0"})); },
+     [] { return ChdBytes(WithTracks({"TRACK:1 TYPE:AUDIO SUBTYPE:NONE FRAMES:16 PREGAP:16 PGTYPE:VAUDIO PGSUB:NONE POSTGAP:0"})); },
      "track 1 holds a pregap of 16 frames in its 16 frames, leaving none for the track"},
-    {"unknown pregap type", [] { return WriteChd(WithTracks({"TRACK:1 TYPE:AUDIO SUBTYPE:NONE FRAMES:16 PREGAP:2 PGTYPE:VCDI PGSUB:NONE POSTGAP:0"})); },
+    {"unknown pregap type", [] { return ChdBytes(WithTracks({"TRACK:1 TYPE:AUDIO SUBTYPE:NONE FRAMES:16 PREGAP:2 PGTYPE:VCDI PGSUB:NONE POSTGAP:0"})); },
      "track 1 has the pregap type \"VCDI\" and subcode \"NONE\", which are not read"},
-    {"missing key", [] { return WriteChd(WithTracks({"TRACK:1 TYPE:AUDIO SUBTYPE:NONE FRAMES:16"})); },
+    {"missing key", [] { return ChdBytes(WithTracks({"TRACK:1 TYPE:AUDIO SUBTYPE:NONE FRAMES:16"})); },
      "the track text \"TRACK:1 TYPE:AUDIO SUBTYPE:NONE FRAMES:16\" lacks PREGAP"},
-    {"key twice", [] { return WriteChd(WithTracks({"TRACK:1 TRACK:1 TYPE:AUDIO SUBTYPE:NONE FRAMES:16"}, ChdTag("CHTR"))); },
+    {"key twice", [] { return ChdBytes(WithTracks({"TRACK:1 TRACK:1 TYPE:AUDIO SUBTYPE:NONE FRAMES:16"}, ChdTag("CHTR"))); },
      "the track text \"TRACK:1 TRACK:1 TYPE:AUDIO SUBTYPE:NONE FRAMES:16\" gives TRACK twice"},
-    {"unknown key", [] { return WriteChd(WithTracks({"TRACK:1 TYPE:AUDIO SUBTYPE:NONE FRAMES:16 PAD:0"}, ChdTag("CHTR"))); },
+    {"unknown key", [] { return ChdBytes(WithTracks({"TRACK:1 TYPE:AUDIO SUBTYPE:NONE FRAMES:16 PAD:0"}, ChdTag("CHTR"))); },
      "the track text \"TRACK:1 TYPE:AUDIO SUBTYPE:NONE FRAMES:16 PAD:0\" holds a key that is not read"},
-    {"word without colon", [] { return WriteChd(WithTracks({"TRACK:1 TYPE AUDIO"}, ChdTag("CHTR"))); },
+    {"word without colon", [] { return ChdBytes(WithTracks({"TRACK:1 TYPE AUDIO"}, ChdTag("CHTR"))); },
      "the track text \"TRACK:1 TYPE AUDIO\" holds a word without a colon"},
 };
 
@@ -275,10 +290,15 @@ std::string Expand(std::string message, const Bytes& file) {
   replace("{size}", Text(file.size()));
   if (message.find("{offset}") != std::string::npos) {
     // The first hunk's length and offset as the biased map gives them.
-    const ChdImage image = Base();
-    replace("{length}", Text(image.hunks[0].payload.size()));
-    replace("{offset}", Text((std::uint64_t{1} << 40) + 124 + 16 + GoodTrack.size() + 1));
+    const ChdFileModel image = Base();
+    replace("{length}", Text(image.hunks[0].data.size()));
+    replace("{offset}", Text(Far + FirstHunkAt));
   }
+  // Where hunk 7, the last, begins: after the others' bytes (v5), or at the end of the file (v4).
+  std::uint64_t before = FirstHunkAt;
+  for (std::size_t h = 0; h < 7; ++h) before += Base().hunks[h].data.size();
+  replace("{v5 hunk 7}", Text(before));
+  replace("{v4 hunk 7}", Text(file.size() - Base(4).hunks[7].data.size()));
   return message;
 }
 
@@ -309,40 +329,38 @@ struct HunkFault {
 // wrong with it, and the run goes on to be ended by its caller.
 TEST(ChdDamage, HunkFaultsAreReportedByTheHunk) {
   const std::vector<HunkFault> faults{
-      {"v5 CRC", [] { return WithHunk(Base(), 1, [](WrittenHunk& h) { h.crc ^= 1; }); }, 1, "hunk 1 fails its CRC"},
-      {"v5 stored CRC", [] { return WithHunk(Base(), 4, [](WrittenHunk& h) { h.crc ^= 1; }); }, 4, "hunk 4 fails its CRC"},
-      {"v4 CRC", [] { return WithHunk(Base(4), 0, [](WrittenHunk& h) { h.crc ^= 1; }); }, 0, "hunk 0 fails its CRC"},
+      {"v5 CRC", [] { return WithHunk(Base(), 1, [](ChdHunk& h) { h.crc ^= 1; }); }, 1, "hunk 1 fails its CRC"},
+      {"v5 stored CRC", [] { return WithHunk(Base(), 4, [](ChdHunk& h) { h.crc ^= 1; }); }, 4, "hunk 4 fails its CRC"},
+      {"v4 CRC", [] { return WithHunk(Base(4), 0, [](ChdHunk& h) { h.crc ^= 1; }); }, 0, "hunk 0 fails its CRC"},
       {"v4 mini CRC",
-       [] { return WithHunk(Base(4), 0, [](WrittenHunk& h) { h = {3, {}, 0x0102030405060708, 0, {}}; }); }, 0,
+       [] { return WithHunk(Base(4), 0, [](ChdHunk& h) { h = ChdReference(ChdHunk::Kind::Mini, 0x0102030405060708); }); }, 0,
        "hunk 0 fails its CRC"},
       {"cdzl garbage",
-       [] { return WithHunk(Base(), 0, [](WrittenHunk& h) { std::fill(h.payload.begin() + 3, h.payload.end(), 0xFF); }); },
+       [] { return WithHunk(Base(), 0, [](ChdHunk& h) { std::fill(h.data.begin() + 3, h.data.end(), 0xFF); }); },
        0, "hunk 0 does not decode (cdzl)"},
       {"zlib garbage",
-       [] { return WithHunk(Base(), 1, [](WrittenHunk& h) { std::fill(h.payload.begin(), h.payload.end(), 0xFF); }); }, 1,
+       [] { return WithHunk(Base(), 1, [](ChdHunk& h) { std::fill(h.data.begin(), h.data.end(), 0xFF); }); }, 1,
        "hunk 1 does not decode (zlib)"},
       {"zlib stream short of the hunk",
-       [] { return WithHunk(Base(), 1, [](WrittenHunk& h) { h.payload = CompressHunk(ZlibCodec, Bytes(4000, 7)); }); }, 1,
+       [] { return WithHunk(Base(), 1, [](ChdHunk& h) { h.data = ChdCompressed(ZlibCodec, Bytes(4000, 7)); }); }, 1,
        "hunk 1 does not decode (zlib)"},
       {"cdzl sectors short of the hunk",
-       [] { return WithHunk(Base(), 0, [](WrittenHunk& h) { h.payload = CompressHunk(CdZlibCodec, Bytes(2448, 7)); }); },
+       [] { return WithHunk(Base(), 0, [](ChdHunk& h) { h.data = ChdCompressed(CdZlibCodec, Bytes(2448, 7)); }); },
        0, "hunk 0 does not decode (cdzl)"},
       {"lzma stream short of the hunk",
        [] {
-         const Bytes logical = Logical();
-         ChdImage image = PlanChd(logical, logical.size(), 5, HunkBytes, {LzmaCodec, ZstdCodec, 0, 0},
-                                  {{ChdTag("CHT2"), TrackText(GoodTrack)}});
-         image.hunks[0].payload = CompressHunk(LzmaCodec, Bytes(4000, 7));
-         return WriteChd(image);
+         ChdFileModel image =
+             ChdPlanned(Logical(), 5, HunkBytes, {LzmaCodec, ZstdCodec, 0, 0}, {Meta(ChdTag("CHT2"), GoodTrack)});
+         image.hunks[0].data = ChdCompressed(LzmaCodec, Bytes(4000, 7));
+         return ChdBytes(image);
        },
        0, "hunk 0 does not decode (lzma)"},
       {"zstd frame short of the hunk",
        [] {
-         const Bytes logical = Logical();
-         ChdImage image = PlanChd(logical, logical.size(), 5, HunkBytes, {LzmaCodec, ZstdCodec, 0, 0},
-                                  {{ChdTag("CHT2"), TrackText(GoodTrack)}});
-         image.hunks[1].payload = CompressHunk(ZstdCodec, Bytes(4000, 7));
-         return WriteChd(image);
+         ChdFileModel image =
+             ChdPlanned(Logical(), 5, HunkBytes, {LzmaCodec, ZstdCodec, 0, 0}, {Meta(ChdTag("CHT2"), GoodTrack)});
+         image.hunks[1].data = ChdCompressed(ZstdCodec, Bytes(4000, 7));
+         return ChdBytes(image);
        },
        1, "hunk 1 does not decode (zstd)"},
       {"no such hunk", [] { return GoodV5; }, 8, "hunk 8 does not exist"},
@@ -359,7 +377,7 @@ TEST(ChdDamage, HunkFaultsAreReportedByTheHunk) {
   }
 }
 
-// A file cut short after it was opened: its hunks cannot be read.
+// A file cut short after it was opened: its hunks, compressed or stored, cannot be read.
 TEST(ChdDamage, HunkPastTheEndOfAShortenedFile) {
   const ScratchDir dir;
   WriteFile(dir / "disc.chd", GoodV4);
@@ -367,6 +385,8 @@ TEST(ChdDamage, HunkPastTheEndOfAShortenedFile) {
   WriteFile(dir / "disc.chd", Bytes(GoodV4.begin(), GoodV4.begin() + 2000));
   Bytes hunk(chd.HunkBytes());
   EXPECT_EQ(chd.DecodeHunk(7, hunk), "hunk 7 could not be read");
+  ASSERT_EQ(chd.Map()[4].kind, ChdHunkEntry::Kind::Stored);
+  EXPECT_EQ(chd.DecodeHunk(4, hunk), "hunk 4 could not be read");
 }
 
 }  // namespace

@@ -7,8 +7,12 @@
 #include <memory>
 #include <vector>
 
+#include "base/console.h"
+#include "disc/chd/format.h"
 #include "disc/chd/source.h"
 #include "tests/support/chd_samples.h"
+#include "tests/support/chd_writer.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -67,6 +71,31 @@ TEST(ChdSource, TracksFollowEachOtherInTheBin) {
   SKIP_WITHOUT_CHD_SAMPLES();
   const std::unique_ptr<ChdSource> source = Open("av_cdfl.chd");
   EXPECT_EQ(source->TrackStarts(), (std::vector<std::uint64_t>{0, 300 * 2352, 900 * 2352, 1203 * 2352}));
+}
+
+// The largest hunks chdman writes (-hs 1047744, 428 frames), every one of
+// its own bytes: the whole disc read at once hands the SHA-1 check hunks
+// faster than it hashes them, so its copies are all taken, again and again,
+// and a sound disc must pass.
+TEST(ChdSource, TheLargestHunksPassTheirChecksum) {
+  constexpr std::uint32_t HunkBytes = 428 * 2448;
+  constexpr std::uint32_t Hunks = 48;
+  Bytes logical(std::size_t{Hunks} * HunkBytes);
+  for (std::size_t i = 0; i < logical.size(); ++i) logical[i] = static_cast<std::uint8_t>(i / 2448 * 13 + i % 2448 / 64);
+  const ScratchDir dir;
+  const std::string track = "TRACK:1 TYPE:MODE1_RAW SUBTYPE:NONE FRAMES:" + std::to_string(Hunks * 428) +
+                            " PREGAP:0 PGTYPE:MODE1 PGSUB:NONE POSTGAP:0";
+  WriteFile(dir / "disc.chd", ChdBytes(ChdPlanned(logical, 5, HunkBytes, {ChdTag("zstd")},
+                                                  {ChdTextEntry(ChdTag("CHT2"), track)})));
+  for (int run = 0; run < 3; ++run) {
+    ChdSource source(std::make_unique<ChdFile>(dir / "disc.chd"), "disc.chd", true);
+    std::vector<std::uint8_t> bin(source.Size());
+    try {
+      EXPECT_EQ(source.ReadAt(bin.data(), bin.size(), 0), bin.size());
+    } catch (const ProgramExit& exit) {
+      FAIL() << "the sound disc was refused, status " << exit.status;
+    }
+  }
 }
 
 }  // namespace

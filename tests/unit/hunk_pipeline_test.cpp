@@ -6,8 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <map>
 #include <mutex>
 #include <set>
+#include <thread>
 
 #include "app/program.h"
 #include "base/run_settings.h"
@@ -88,6 +92,19 @@ TEST(HunkPipeline, DecodesAheadOfTheReads) {
   EXPECT_GE(recorder.Highest() + 1, 2u);
 }
 
+// Reads that step back three hunks after each one find them still decoded:
+// no hunk is decoded twice.
+TEST(HunkPipeline, HunksJustReadAreKeptForAReadThatStepsBack) {
+  Recorder recorder;
+  HunkPipeline pipeline(1000, HunkBytes, recorder.Decoder(), 4);
+  for (std::uint64_t h = 0; h <= 100; ++h) {
+    ExpectHunk(pipeline, h);
+    if (h >= 3) ExpectHunk(pipeline, h - 3);
+  }
+  std::lock_guard<std::mutex> lock(recorder.mutex);
+  for (std::uint64_t h = 0; h <= 100; ++h) EXPECT_EQ(recorder.decoded.count(h), 1u) << "hunk " << h << " decoded again";
+}
+
 TEST(HunkPipeline, AFailedHunkSaysWhatWentWrong) {
   Recorder recorder;
   recorder.failing = 7;
@@ -112,6 +129,132 @@ TEST(HunkPipeline, HunksInFlightStayUnderTheMemoryLimit) {
       64);
   for (std::uint64_t h = 0; h < 400; ++h) ASSERT_EQ(pipeline.Take(h).data[0], static_cast<std::uint8_t>(h));
   EXPECT_LE(static_cast<std::uint64_t>(most.load()) * Large, HunkPipeline::MemoryLimit);
+}
+
+// Which hunk each buffer is written for, and the buffer the reader holds
+// (from one Take to the next): a decoder given a buffer that another decoder
+// still writes, or that the reader holds, is a clash, recorded.
+struct Ownership {
+  std::mutex mutex;
+  std::map<const std::uint8_t*, std::uint64_t> writing;
+  const std::uint8_t* held = nullptr;
+  std::uint64_t heldHunk = 0;
+  std::vector<std::string> clashes;
+
+  void Begin(std::uint64_t index, std::span<std::uint8_t> out) {
+    std::lock_guard<std::mutex> lock(mutex);
+    const auto [at, isNew] = writing.emplace(out.data(), index);
+    if (!isNew) clashes.push_back("hunk " + std::to_string(index) + " given the buffer hunk " + std::to_string(at->second) + " is written into");
+    if (out.data() == held)
+      clashes.push_back("hunk " + std::to_string(index) + " given the buffer of hunk " + std::to_string(heldHunk) + ", which the reader holds");
+  }
+  void End(std::uint64_t index, std::span<std::uint8_t> out) {
+    std::lock_guard<std::mutex> lock(mutex);
+    const auto at = writing.find(out.data());
+    if (at != writing.end() && at->second == index) writing.erase(at);
+  }
+  // Takes hunk `index` and holds its buffer until the next Take.
+  void Take(HunkPipeline& pipeline, std::uint64_t index) {
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      held = nullptr;
+    }
+    const HunkPipeline::Hunk hunk = pipeline.Take(index);
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      held = hunk.data;
+      heldHunk = index;
+    }
+    ASSERT_EQ(hunk.problem, "") << index;
+    for (std::size_t i = 0; i < HunkBytes; ++i) ASSERT_EQ(hunk.data[i], ByteOf(index, i)) << index << " byte " << i;
+  }
+  std::vector<std::string> Clashes() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return clashes;
+  }
+};
+
+void Fill(std::uint64_t index, std::span<std::uint8_t> out) {
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    out[i] = ByteOf(index, i);
+    if (i % 16 == 0) std::this_thread::yield();  // a decoder takes its time, byte by byte
+  }
+}
+
+// Hunk 1 is held in its decoder while the reader reads on past it: the ring
+// comes round to hunk 1's buffer, which must not go to a later hunk while
+// hunk 1 is written into it. Hunk 1 is let go at the end, or once the reader
+// has waited a while (for the decoding of hunk 1, the only one the pipeline
+// may then wait for).
+TEST(HunkPipeline, ABufferStillWrittenGoesToNoOtherHunk) {
+  Ownership owners;
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool letGo = false;
+  std::atomic<std::int64_t> waitingSince{-1};  // in milliseconds of the steady clock; -1 not waiting
+  const auto now = [] {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  };
+  constexpr std::uint64_t Hunks = 400;
+  HunkPipeline pipeline(
+      Hunks, HunkBytes,
+      [&](std::uint64_t index, std::span<std::uint8_t> out) -> std::string {
+        owners.Begin(index, out);
+        if (index == 1) {
+          std::unique_lock<std::mutex> lock(mutex);
+          changed.wait(lock, [&] { return letGo; });
+        }
+        Fill(index, out);
+        owners.End(index, out);
+        return "";
+      },
+      8);
+  const auto letHunk1Go = [&] {
+    std::lock_guard<std::mutex> lock(mutex);
+    letGo = true;
+    changed.notify_all();
+  };
+  std::atomic<bool> done = false;
+  std::thread watchdog([&] {
+    while (!done) {
+      const std::int64_t since = waitingSince;
+      if (since >= 0 && now() - since > 300) letHunk1Go();
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  });
+  owners.Take(pipeline, 0);
+  for (std::uint64_t h = 2; h < Hunks && !testing::Test::HasFatalFailure(); ++h) {
+    waitingSince = now();
+    owners.Take(pipeline, h);
+    waitingSince = -1;
+  }
+  letHunk1Go();
+  done = true;
+  watchdog.join();
+  EXPECT_EQ(owners.Clashes(), std::vector<std::string>{});
+}
+
+// Many hunks, many workers, reads that step back and skip ahead: no decoder
+// is ever given a buffer that another writes or that the reader holds.
+TEST_P(HunkPipelineWorkers, NoBufferIsWrittenForTwoHunksAtOnce) {
+  Ownership owners;
+  constexpr std::uint64_t Hunks = 3000;
+  HunkPipeline pipeline(
+      Hunks, HunkBytes,
+      [&](std::uint64_t index, std::span<std::uint8_t> out) -> std::string {
+        owners.Begin(index, out);
+        Fill(index, out);
+        owners.End(index, out);
+        return "";
+      },
+      GetParam() * 2);
+  std::uint64_t h = 0;
+  for (std::uint64_t step = 0; h < Hunks && !testing::Test::HasFatalFailure(); ++step) {
+    owners.Take(pipeline, h);
+    // Mostly on, now and then back one or two, or ahead past a few.
+    h = step % 17 == 5 && h > 2 ? h - 2 : step % 23 == 7 ? h + 5 : h + 1;
+  }
+  EXPECT_EQ(owners.Clashes(), std::vector<std::string>{});
 }
 
 // Large hunks take fewer workers, whose decoders hold several hunks each;

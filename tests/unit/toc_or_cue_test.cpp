@@ -20,6 +20,8 @@ TEST(ReadsAsTocText, TellsByTheFirstLineOnlyOneFormatHolds) {
       {"CATALOG\rCD_DA\rFILE \"x\" BINARY\r", true},     // CR ends a line
       {"CATALOG\rFILE \"x\" BINARY\rCD_DA\r", false},
       {"FILE \"x\" BINARY\t\r\nCD_DA\n", false},
+      {"FILE \"x.bin\"\tBINARY\nCD_DA\n", false},           // a tab before the file type
+      {"FILE\t\"x.bin\"\tMOTOROLA\nTRACK MODE1\n", false},
       {"FILE \"x\" BINARY2\nCD_DA\n", true},
       {"FILE \"x\"\nCD_DA\n", true},
       {"FILE\nBINARY\nCD_DA\n", true},
