@@ -38,7 +38,8 @@ int RunProgram(int argc, const char* const* argv) {
   Print("\n");
   RunConversion(RunSettings.ConversionMode);
   PrintCorrectionReport();
-  return RunSettings.FailureReported ? 1 : 0;
+  if (RunSettings.FailureReported) return 1;
+  return RunSettings.SectorsMended ? 2 : 0;
 }
 
 void ResetRunState() {

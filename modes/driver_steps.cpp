@@ -23,7 +23,11 @@ bool NamesDiscImage(const std::string& name) {
 }  // namespace
 
 void PrintOpeningLines(const char* source, const char* destination, const char* method) {
-  Print(source, RunSettings.InputName.c_str());
+  PrintOpeningLines(source, destination, method, RunSettings.InputName);
+}
+
+void PrintOpeningLines(const char* source, const char* destination, const char* method, const std::string& input) {
+  Print(source, input.c_str());
   Print(destination, RunSettings.OutputName.c_str());
   Print("%s", method);
 }

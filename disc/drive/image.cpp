@@ -1,0 +1,152 @@
+#include "disc/drive/image.h"
+
+#include <memory>
+
+#include "base/console.h"
+#include "base/device_commands.h"
+#include "base/run_settings.h"
+#include "disc/drive/index_search.h"
+#include "disc/drive/source.h"
+#include "disc/model/image_layout.h"
+#include "disc/model/track_table.h"
+
+namespace {
+
+// A session after the first begins behind the lead-out of the one before
+// (90 seconds) and its own lead-in (60 seconds).
+constexpr std::int64_t SessionGap = 6750 + 4500;
+
+DriveSource* OpenedSource() {
+  return DiscFiles.empty() ? nullptr : dynamic_cast<DriveSource*>(DiscFiles.front().Source.get());
+}
+
+// A track as the disc lays it out: its pregap, index 1 and further index
+// points, and the sector after its last.
+struct DriveTrack {
+  TocTrack toc;
+  std::int64_t pregap = 0;
+  std::int64_t end = 0;
+  std::vector<IndexPoint> points;
+};
+
+std::int64_t LeadOutOf(const DiscToc& toc, int session) {
+  for (const TocSession& s : toc.sessions)
+    if (s.number == session) return s.leadOut;
+  return toc.sessions.back().leadOut;
+}
+
+// Where each track's pregap begins: from sector 0 for the disc's first
+// track when its index 1 lies later (the part of a hidden track a BIN
+// holds), from Q for the others.
+std::vector<DriveTrack> LayOutTracks(const DiscToc& toc, const QReader& readQ) {
+  std::vector<DriveTrack> tracks;
+  for (std::size_t t = 0; t < toc.tracks.size(); ++t) {
+    const TocTrack& track = toc.tracks[t];
+    DriveTrack laid{track, track.start, 0, {}};
+    if (t == 0) {
+      laid.pregap = std::min<std::int64_t>(0, track.start);
+    } else if (toc.tracks[t - 1].session != track.session) {
+      const std::int64_t sessionStart = LeadOutOf(toc, toc.tracks[t - 1].session) + SessionGap;
+      laid.pregap = FindPregapStart(readQ, track.number, std::min(track.start, sessionStart), track.start);
+    } else {
+      laid.pregap = FindPregapStart(readQ, track.number, toc.tracks[t - 1].start + 1, track.start);
+    }
+    tracks.push_back(laid);
+  }
+  for (std::size_t t = 0; t < tracks.size(); ++t) {
+    const bool lastOfSession = t + 1 == tracks.size() || tracks[t + 1].toc.session != tracks[t].toc.session;
+    tracks[t].end = lastOfSession ? LeadOutOf(toc, tracks[t].toc.session) : tracks[t + 1].pregap;
+    tracks[t].points = FindIndexPoints(readQ, tracks[t].toc.number, tracks[t].toc.start, tracks[t].end);
+  }
+  return tracks;
+}
+
+// The sector mode of a track: 0 for audio, else the mode byte of its first
+// sector's header (2 when it does not read or says neither).
+std::uint8_t ModeOfTrack(CdDrive& drive, const TocTrack& track) {
+  if (!track.data) return 0;
+  std::vector<std::uint8_t> sector(RawSectorBytes);
+  if (!drive.ReadSectors(track.start, 1, sector).empty()) return 2;
+  return sector[15] == 1 ? 1 : 2;
+}
+
+// Appends the rows of the disc's tracks, the BIN offsets counting the
+// sectors of each session from its first row on.
+void AppendDriveRows(const LayoutRefusal& refuse, const std::vector<DriveTrack>& tracks,
+                     std::vector<DriveExtent>& extents) {
+  struct Row {
+    int track, index;
+    std::int64_t sector;
+    int session;
+  };
+  std::vector<Row> rows;
+  for (const DriveTrack& track : tracks) {
+    if (track.pregap < track.toc.start && track.pregap >= 0) rows.push_back({track.toc.number, 0, track.pregap, track.toc.session});
+    rows.push_back({track.toc.number, 1, track.toc.start, track.toc.session});
+    for (const IndexPoint& point : track.points) rows.push_back({track.toc.number, point.index, point.sector, track.toc.session});
+  }
+  std::int64_t binStart = 0;  // the BIN sector of the session's first row
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    const bool firstOfSession = r == 0 || rows[r - 1].session != rows[r].session;
+    if (firstOfSession) {
+      if (!extents.empty()) binStart += extents.back().sectors;
+      std::int64_t leadOut = 0;
+      for (const DriveTrack& track : tracks)
+        if (track.toc.session == rows[r].session) leadOut = track.end;
+      extents.push_back({rows[r].sector, leadOut - rows[r].sector});
+    }
+    const DriveExtent& extent = extents.back();
+    const bool lastOfSession = r + 1 == rows.size() || rows[r + 1].session != rows[r].session;
+    const std::int64_t endSector = lastOfSession ? extent.firstSector + extent.sectors : rows[r + 1].sector;
+    const auto offsetOf = [&](std::int64_t sector) {
+      return (binStart + sector - extent.firstSector) * std::int64_t{RawSectorBytes};
+    };
+    AppendImageRow(refuse, rows[r].track, rows[r].index, rows[r].sector,
+                   {static_cast<std::int32_t>(RawSectorBytes), 0, static_cast<std::int16_t>(rows[r].session)},
+                   offsetOf(rows[r].sector), offsetOf(endSector));
+  }
+}
+
+}  // namespace
+
+std::string OpenDiscDrive() {
+  if (!NamesCdDrive(RunSettings.InputName)) return "";
+  auto source = std::make_shared<DriveSource>(std::make_unique<CdDrive>(RunSettings.InputName));
+  const std::string name = source->Drive().Name();
+  DiscFiles.push_back({RunSettings.InputName, RunSettings.InputName, 0, source});
+  return RunSettings.InputName + " (drive: " + (name.empty() ? "without a name" : name) + ")";
+}
+
+bool ReadsDiscDrive() { return OpenedSource() != nullptr; }
+
+void ReadDriveDisc() {
+  DriveSource& source = *OpenedSource();
+  CdDrive& drive = source.Drive();
+  const LayoutRefusal refuse("the disc", drive.Path());
+  const DiscToc toc = drive.ReadTableOfContents();
+  const QReader readQ = [&drive](std::int64_t sector) {
+    const std::optional<QPosition> q = drive.ReadQ(sector);
+    if (!q)
+      Fatal("Error reading the disc!  %s: the Q sub-channel of sector %s (disc time %s) cannot be read.\n\n",
+            drive.Path().c_str(), GroupedNumber(sector).c_str(), DiscTimeOf(sector).c_str());
+    return *q;
+  };
+  const std::vector<DriveTrack> tracks = LayOutTracks(toc, readQ);
+  std::vector<DriveExtent> extents;
+  AppendDriveRows(refuse, tracks, extents);
+  if (RunSettings.TrackCount < 1) refuse("one row only: no track follows the first");
+  std::vector<DriveTrackMode> modes;
+  for (const DriveTrack& track : tracks) modes.push_back({track.pregap, ModeOfTrack(drive, track.toc)});
+  source.Describe(std::move(extents), std::move(modes), RunSettings.FixBlocks != 0);
+  DiscFiles.front().Size = source.Size();
+}
+
+void ReportUnreadDriveSectors() {
+  DriveSource* source = OpenedSource();
+  if (source == nullptr) return;
+  const std::vector<std::int64_t> sectors = source->MendedSectors();
+  if (sectors.empty()) return;
+  Print("\xFE %zu sector%s could not be read: %s\n\n", sectors.size(), sectors.size() == 1 ? "" : "s",
+        DescribeSectorRanges(sectors).c_str());
+  RunSettings.SectorsMended = true;
+}
