@@ -280,8 +280,8 @@ void CheckSubchannelFile(const ImageName& name, std::uint64_t sectors, const Lay
 }
 
 // The rows of the one-file sheet of the same image: one per pregap and one
-// per track, each ending a sector before the next row starts, the last at
-// the lead-out. The image holds the disc from sector 0, so a first track
+// per track, each running up to the next row's start, the last to the
+// lead-out. The image holds the disc from sector 0, so a first track
 // that starts later has its pregap there, a hidden track: row 0.
 void MakeRows(const Disc& disc, const LayoutRefusal& refuse) {
   struct RowStart {
@@ -298,7 +298,7 @@ void MakeRows(const Disc& disc, const LayoutRefusal& refuse) {
   }
   for (std::size_t i = 0; i < starts.size(); ++i) {
     const std::int64_t sector = starts[i].sector;
-    const std::int64_t end = i + 1 < starts.size() ? starts[i + 1].sector - 1 : disc.leadOut;
+    const std::int64_t end = i + 1 < starts.size() ? starts[i + 1].sector : disc.leadOut;
     AppendImageRow(refuse, starts[i].track, starts[i].index, sector, {static_cast<std::int32_t>(RawSectorSize)},
                    sector * RawSectorSize, end * RawSectorSize);
   }

@@ -27,7 +27,6 @@ struct SheetState {
   bool fileSeen = false;
   bool trackSeen = false;
   int trackNumber = 0;
-  bool rowOfTrack = false;  // an INDEX line has been read since the latest TRACK line
   char modeDigit = 0;
   std::int32_t sectorSize = 0;
   std::optional<std::int64_t> lastIndexLba;
@@ -103,7 +102,6 @@ void HandleTrack(CueText& text, SheetState& state) {
   if (!number || !mode) RefuseSheet("TRACK line without its number or mode.");
   text.SkipWhiteSpace();
   state.trackSeen = true;
-  state.rowOfTrack = false;
   state.trackNumber = *number;
   state.modeDigit = mode->size() > 4 ? (*mode)[4] : 0;
   state.sectorSize = SectorSizeOfMode(*mode);
@@ -111,19 +109,18 @@ void HandleTrack(CueText& text, SheetState& state) {
     RefuseSheet("TRACK line with a sector size outside 1 to 32705.");
 }
 
-// In the same file a row ends one sector before the next row's start, within
-// the file, unless the next row is an entry point of the row's own track
-// (INDEX 02 or later with no TRACK line between): a chapter runs up to the
-// next, so that the chapters of a movie together are the movie. A row whose
-// file is followed by another runs to that file's end.
-void EndPreviousRow(TrackEntry& row, std::int64_t nextLba, bool entryPointNext, SheetState& state) {
+// In the same file a row runs up to the next row's first sector, within the
+// file, so that rows joined hold every sector of the image: the last sector
+// before the next row is a Super Video CD movie's last pack, or 1/75 s of
+// sound. A row whose file is followed by another runs to that file's end.
+void EndPreviousRow(TrackEntry& row, std::int64_t nextLba, SheetState& state) {
   if (row.File != CurrentFile()) {
     row.EndOffset = LastWholeSectorEnd(row);
     return;
   }
   const std::uint64_t fileSize = FileSize(row.File);
-  row.EndOffset = (entryPointNext ? nextLba : nextLba - 1) * row.SectorSize;
-  if (row.EndOffset < 0 || static_cast<std::uint64_t>(row.EndOffset) > fileSize) {
+  row.EndOffset = nextLba * row.SectorSize;
+  if (static_cast<std::uint64_t>(row.EndOffset) > fileSize) {
     row.EndOffset = static_cast<std::int64_t>(fileSize);
     state.endLimited = true;
   }
@@ -159,8 +156,7 @@ void HandleIndex(CueText& text, SheetState& state) {
   const int row = ++RunSettings.TrackCount;
   if (row >= MaxTrackRows) Fatal("Total tracks over 98.  Possible error in CUE file.\n\n");
   const std::int64_t lba = time.minutes * FramesPerMinute + time.seconds * FramesPerSecond + time.frames;
-  const bool entryPoint = state.rowOfTrack && time.index >= 2;
-  if (row > 0) EndPreviousRow(TrackTable[row - 1], lba, entryPoint, state);
+  if (row > 0) EndPreviousRow(TrackTable[row - 1], lba, state);
   TrackEntry& entry = TrackTable[row];
   entry.StartMinutes = static_cast<std::int16_t>(time.minutes);
   entry.StartSeconds = static_cast<std::int16_t>(time.seconds);
@@ -171,7 +167,6 @@ void HandleIndex(CueText& text, SheetState& state) {
   entry.Track = state.trackNumber;
   entry.Index = time.index;
   state.lastIndexLba = lba;
-  state.rowOfTrack = true;
 }
 
 // Any word that begins with FILE opens the first file; a later file needs

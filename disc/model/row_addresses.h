@@ -16,9 +16,7 @@ void SetRowTime(TrackEntry& row, std::int64_t sector);
 std::int64_t RowDiscSector(int row);
 
 // How many whole sectors of the row its image file holds: up to the next
-// row in the same file, or to the file's end. Unlike the EndOffset of a
-// sheet's row before a row that is no entry point of its track, this counts
-// the sector just before the next row.
+// row in the same file, or to the file's end.
 std::int64_t RowImageSectors(int row);
 
 // The first row of `track` with index `index`, or -1.

@@ -26,8 +26,6 @@ namespace {
 #define SKIP_WITHOUT_CHDMAN() \
   if (!CanMakeChds()) GTEST_SKIP() << "chdman (mame-tools) is not installed"
 
-constexpr long SectorSize = 2352;
-
 struct ListedRow {
   int number;
   std::string time;
@@ -51,7 +49,7 @@ std::vector<ListedRow> RowsOf(const std::string& listing) {
 }
 
 // The sheet's listing with each row running to where the next one begins,
-// the last one to the end of the BIN, as the other image readers list rows.
+// the last one to the end of the BIN, as every disc reader lists rows.
 std::string WithRowsToTheNext(const std::string& sheetListing, long binSize) {
   std::vector<ListedRow> rows = RowsOf(sheetListing);
   std::string listing = ListingHeading;
@@ -98,12 +96,6 @@ std::string Printed(const Conversion& conversion, const std::vector<std::string>
   return out;
 }
 
-// The row whose file `name` is (out02.mpg: 2); 0 for an item's file.
-int RowOfFile(const std::string& name) {
-  int row = 0;
-  return std::sscanf(name.c_str(), "out%2d.", &row) == 1 ? row : 0;
-}
-
 std::string Names(const Outputs& outputs) {
   std::string names;
   for (const auto& [name, bytes] : outputs) names += name + " ";
@@ -124,7 +116,8 @@ class ChdAgainstSheet {
   // The listing, and cue2raw and cue2dat: the rows' sectors.
   void ExpectRowsAsTheSheetLists() {
     const Conversion sheetRaw = Convert({"-cue2raw", sheet_}, dir_, "sheet-raw");
-    const std::string listing = WithRowsToTheNext(ListingOf(sheetRaw.run.out), static_cast<long>(bin_.size()));
+    const std::string listing = ListingOf(sheetRaw.run.out);
+    EXPECT_EQ(listing, WithRowsToTheNext(listing, static_cast<long>(bin_.size())));
     const std::vector<ListedRow> rows = RowsOf(listing);
     for (const bool dat : {false, true}) {
       const Conversion chd = Convert({dat ? "-cue2dat" : "-cue2raw", chd_}, dir_, dat ? "chd-dat" : "chd-raw");
@@ -148,9 +141,7 @@ class ChdAgainstSheet {
     }
   }
 
-  // cue2mpg with `switches`: the sheet's files and lines. Under -fix a
-  // row's one more sector (its empty last sector) is a broken block that
-  // is dropped; without it that sector's user data follows the stream.
+  // cue2mpg with `switches`: the sheet's files and lines.
   void ExpectMpegFilesOfTheSheet(const std::vector<std::string>& switches) {
     std::string folder = "mpg";
     for (const std::string& s : switches) folder += s;
@@ -163,15 +154,8 @@ class ChdAgainstSheet {
     const Conversion sheet = Convert(sheetArgs, dir_, "sheet" + folder);
     EXPECT_EQ(chd.run.status, sheet.run.status) << chd.run.out << "\n" << sheet.run.out << sheet.run.err;
     ASSERT_EQ(Names(chd.outputs), Names(sheet.outputs));
-    const bool fix = std::find(switches.begin(), switches.end(), "-fix") != switches.end();
-    const std::vector<ListedRow> rows = RowsOf(ListingOf(sheet.run.out));
     for (std::size_t i = 0; i < chd.outputs.size(); ++i) {
-      Bytes expected = sheet.outputs[i].second;
-      const auto row = static_cast<std::size_t>(RowOfFile(chd.outputs[i].first));
-      if (!fix && row > 0 && !expected.empty() && row + 1 < rows.size()) {
-        const long lastSector = rows[row + 1].start - SectorSize;
-        expected = Concat({expected, Slice(bin_, lastSector + 24, 2324)});
-      }
+      const Bytes& expected = sheet.outputs[i].second;
       EXPECT_TRUE(chd.outputs[i].second == expected)
           << chd.outputs[i].first << ": " << chd.outputs[i].second.size() << " bytes, " << expected.size()
           << " expected";

@@ -238,8 +238,8 @@ TEST(FixInitialSequence, OnceAppliedEveryLaterTrackGetsTheFiller) {
   EXPECT_EQ(run.status, 0);
   EXPECT_TRUE(run.out.ends_with("\xFE completed. Track(s) written.\n\n" + InitialLine + Corrections(0))) << run.out;
   const Bytes filler = FillerFromProgram();
-  // Row 1 ends one sector before row 2 begins; row 2 runs to the image's end.
-  EXPECT_EQ(ReadFile(dir / "clip01.mpg"), Concat({filler, Slice(first, 0, 5 * 2324)}));
+  // Row 1 runs up to row 2's start; row 2 runs to the image's end.
+  EXPECT_EQ(ReadFile(dir / "clip01.mpg"), Concat({filler, first}));
   EXPECT_EQ(ReadFile(dir / "clip02.mpg"), Concat({filler, second}));
 }
 
@@ -267,7 +267,7 @@ TEST(WholeSectorOutputs, CorrectionsNeverCutTheSectors) {
   EXPECT_EQ(ReadFile(dir / "out.dat"), Concat({DatHeaderFor(44 + disc.bin.size()), disc.bin}));
   run = RunSorvela({"-cue2raw", "-fix", "-nobumper", "-track1", "disc", "t"}, dir.path());
   EXPECT_EQ(run.out.find("pre-scanning"), std::string::npos);
-  EXPECT_EQ(ReadFile(dir / "t.raw"), Slice(disc.bin, 4 * 2352, 5 * 2352));
+  EXPECT_EQ(ReadFile(dir / "t.raw"), Slice(disc.bin, 4 * 2352, 6 * 2352));
 }
 
 TEST(Mpg2DatFix, FillerBecomesFourDataSectors) {

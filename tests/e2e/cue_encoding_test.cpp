@@ -22,7 +22,7 @@ TEST(Utf16CueSheet, SharedSamplesListTheRowsOfTheirUtf8Twin) {
   if (!std::filesystem::exists(folder)) GTEST_SKIP() << "no shared samples at " << folder;
   ScratchDir dir;
   const std::string expected =
-      ListingHeading + ListingRow(0, "00:00.00", 2352, 0, 703248) + ListingRow(1, "00:04.00", 2352, 705600, 1056048) +
+      ListingHeading + ListingRow(0, "00:00.00", 2352, 0, 705600) + ListingRow(1, "00:04.00", 2352, 705600, 1058400) +
       ListingRow(2, "00:06.00", 2352, 1058400, 2352000) + "\n";
   for (const char* sheet : {"vcd-utf8-bom.cue", "vcd-utf16le-bom.cue", "vcd-utf16be-bom.cue", "vcd-utf16le-nobom.cue",
                             "vcd-utf16le-bom-file-first.cue"}) {

@@ -38,8 +38,8 @@ struct FourRowDisc {
               "  TRACK 04 MODE2/2352\n    INDEX 01 00:00:19\n");
   }
   static std::string Listing() {
-    return ListingHeading + ListingRow(0, "00:00.00", 2352, 0, 21168) + ListingRow(1, "00:00.10", 2352, 23520, 32928) +
-           ListingRow(2, "00:00.15", 2352, 35280, 42336) + ListingRow(3, "00:00.19", 2352, 44688, 51744) + "\n";
+    return ListingHeading + ListingRow(0, "00:00.00", 2352, 0, 23520) + ListingRow(1, "00:00.10", 2352, 23520, 35280) +
+           ListingRow(2, "00:00.15", 2352, 35280, 44688) + ListingRow(3, "00:00.19", 2352, 44688, 51744) + "\n";
   }
 };
 
@@ -52,7 +52,7 @@ TEST(CueListing, TwoTrackVideoCdSheet) {
             "  TRACK 02 MODE2/2352\r\n    INDEX 01 00:08:71\r\n");
   RunResult run = RunSorvela({"-cue2mpg", "-track5", "movie", "disc"}, dir.path());
   EXPECT_EQ(run.out, CueOpening("MPEG destination --> disc.mpg", "cue2mpg", "movie.cue") +
-                         "- Selected track #5\n\n" + ListingHeading + ListingRow(0, "00:00.00", 2352, 0, 1575840) +
+                         "- Selected track #5\n\n" + ListingHeading + ListingRow(0, "00:00.00", 2352, 0, 1578192) +
                          ListingRow(1, "00:08.71", 2352, 1578192, 23520000) + "\n\xFE Track 5 does not exist.\n\n");
   EXPECT_EQ(run.status, 1);
   EXPECT_FALSE(FileExists(dir / "disc.mpg"));
@@ -66,10 +66,9 @@ TEST(Cue2Mpg, EachTrackAfterTheFirstIntoItsOwnFile) {
                          TrackSearching(1) + "\xFE 0%\r" + TrackWriting(1) + FirstProgress + TrackSearching(2) +
                          "\xFE 0%\r" + TrackWriting(2) + FirstProgress + TrackSearching(3) + "\xFE 0%\r" + Closing);
   EXPECT_EQ(run.status, 0);
-  // A row ends one sector before the next row starts; its last sector gives
-  // its piece too.
-  EXPECT_EQ(ReadFile(dir / "clip01.mpg"), Slice(disc.first, 0, 4 * 2324));
-  EXPECT_EQ(ReadFile(dir / "clip02.mpg"), Slice(disc.second, 0, 3 * 2324));
+  // A row runs up to the next row's start: each movie comes back whole.
+  EXPECT_EQ(ReadFile(dir / "clip01.mpg"), disc.first);
+  EXPECT_EQ(ReadFile(dir / "clip02.mpg"), disc.second);
   EXPECT_EQ(ReadFile(dir / "clip03.mpg"), Bytes{});  // no stream in the track
   EXPECT_FALSE(FileExists(dir / "clip00.mpg"));
 }
@@ -82,8 +81,8 @@ TEST(Cue2Raw, CopiesEachRowsByteRangeWithoutSearching) {
   EXPECT_EQ(run.out, CueOpening("RAW image destination --> out.d/track.raw", "cue2raw") + "\n" +
                          FourRowDisc::Listing() + TrackWriting(1) + TrackWriting(2) + TrackWriting(3) + "\n" + Closing);
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(ReadFile(dir / "out.d/track01.raw"), Slice(disc.bin, 23520, 32928 - 23520));
-  EXPECT_EQ(ReadFile(dir / "out.d/track02.raw"), Slice(disc.bin, 35280, 42336 - 35280));
+  EXPECT_EQ(ReadFile(dir / "out.d/track01.raw"), Slice(disc.bin, 23520, 35280 - 23520));
+  EXPECT_EQ(ReadFile(dir / "out.d/track02.raw"), Slice(disc.bin, 35280, 44688 - 35280));
   EXPECT_EQ(ReadFile(dir / "out.d/track03.raw"), Slice(disc.bin, 44688, 51744 - 44688));
 }
 
@@ -96,7 +95,7 @@ TEST(Cue2Dat, ChecksTheImageOnceAndWritesWholeTracksBehindHeaders) {
   EXPECT_EQ(run.status, 0);
   const Bytes third = Slice(disc.bin, 44688, 51744 - 44688);
   EXPECT_EQ(ReadFile(dir / "clip03.dat"), Concat({DatHeaderFor(44 + third.size()), third}));
-  EXPECT_EQ(ReadFile(dir / "clip01.dat").size(), 44u + 4 * 2352);
+  EXPECT_EQ(ReadFile(dir / "clip01.dat").size(), 44u + 5 * 2352);
 }
 
 TEST(Cue2Dat, ImageWithoutAnyStreamIsRefusedBeforeAnyOutput) {
@@ -116,10 +115,10 @@ TEST(CueTrackOption, SelectsOneRowUnderTheTemplateName) {
   FourRowDisc disc(dir);
   RunResult run = RunSorvela({"-cue2raw", "-track0", "disc", "first"}, dir.path());
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(ReadFile(dir / "first.raw"), Slice(disc.bin, 0, 21168));
+  EXPECT_EQ(ReadFile(dir / "first.raw"), Slice(disc.bin, 0, 23520));
   run = RunSorvela({"-cue2mpg", "-track2", "disc", "second"}, dir.path());
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(ReadFile(dir / "second.mpg"), Slice(disc.second, 0, 3 * 2324));
+  EXPECT_EQ(ReadFile(dir / "second.mpg"), disc.second);
   run = RunSorvela({"-cue2mpg", "-track-1", "disc", "none"}, dir.path());
   EXPECT_TRUE(run.out.ends_with(FourRowDisc::Listing() + "\xFE Track -1 does not exist.\n\n"));
   EXPECT_EQ(run.status, 1);
@@ -132,11 +131,11 @@ TEST(CueSheet, IndexZeroAndOneLinesMakeRowsOfTheirOwn) {
             "REM two index lines for track 2\nFILE \"disc.bin\" BINARY\n TRACK 01 MODE2/2352\n  INDEX 01 00:00:00\n"
             " TRACK 02 MODE2/2352\n  INDEX 00 00:00:08\n  INDEX 01 00:00:10\n");
   RunResult run = RunSorvela({"-cue2raw", "pregap", "t"}, dir.path());
-  EXPECT_NE(run.out.find(ListingHeading + ListingRow(0, "00:00.00", 2352, 0, 7 * 2352) + ListingRow(1, "00:00.08", 2352, 8 * 2352, 9 * 2352) +
+  EXPECT_NE(run.out.find(ListingHeading + ListingRow(0, "00:00.00", 2352, 0, 8 * 2352) + ListingRow(1, "00:00.08", 2352, 8 * 2352, 10 * 2352) +
                          ListingRow(2, "00:00.10", 2352, 10 * 2352, 22 * 2352) + "\n"),
             std::string::npos)
       << run.out;
-  EXPECT_EQ(ReadFile(dir / "t01.raw"), Slice(disc.bin, 8 * 2352, 2352));
+  EXPECT_EQ(ReadFile(dir / "t01.raw"), Slice(disc.bin, 8 * 2352, 2 * 2352));
   EXPECT_EQ(ReadFile(dir / "t02.raw"), Slice(disc.bin, 10 * 2352, 12 * 2352));
 }
 
@@ -198,15 +197,16 @@ TEST(CueSheet, RowEndsBeyondTheImageAreLimitedWithOneWarning) {
             "FILE disc.bin BINARY\nTRACK 1 MODE2/2352\nINDEX 1 00:00:00\nTRACK 2 MODE2/2352\nINDEX 1 01:00:00\n"
             "TRACK 3 MODE2/2352\nINDEX 1 02:00:00\nTRACK 4 MODE2/2352\nINDEX 1 00:00:00\n");
   RunResult run = RunSorvela({"-cue2raw", "-track9", "far", "t"}, dir.path());
+  // Row 2, followed by a row at the image's start, holds nothing.
   EXPECT_EQ(run.out, CueOpening("RAW image destination --> t.raw", "cue2raw", "far.cue") +
                          "\n** BIN size does not match size expected in CUE file. **\n\n" + "- Selected track #9\n\n" +
                          ListingHeading + ListingRow(0, "00:00.00", 2352, 0, 51744) + ListingRow(1, "01:00.00", 2352, 4500 * 2352, 51744) +
-                         ListingRow(2, "02:00.00", 2352, 9000 * 2352, 51744) + ListingRow(3, "00:00.00", 2352, 0, 51744) + "\n" +
+                         ListingRow(2, "02:00.00", 2352, 9000 * 2352, 0) + ListingRow(3, "00:00.00", 2352, 0, 51744) + "\n" +
                          "\xFE Track 9 does not exist.\n\n");
 }
 
-// The image holds 22 sectors: a next row at sector 23 ends its previous row
-// exactly at the image's end, one at sector 24 a sector beyond it.
+// The image holds 22 sectors: a next row at sector 22 ends its previous row
+// exactly at the image's end, one at sector 23 a sector beyond it.
 TEST(CueSheet, SizeWarningOnlyForARowEndBeyondTheImage) {
   ScratchDir dir;
   FourRowDisc disc(dir);
@@ -214,7 +214,7 @@ TEST(CueSheet, SizeWarningOnlyForARowEndBeyondTheImage) {
   struct Case {
     const char* nextIndex;
     std::string warning;
-  } cases[] = {{"00:00:23", ""}, {"00:00:24", warning}};
+  } cases[] = {{"00:00:22", ""}, {"00:00:23", warning}};
   for (const Case& c : cases) {
     WriteText(dir / "end.cue", std::string("FILE disc.bin BINARY\nTRACK 1 MODE2/2352\nINDEX 1 00:00:00\n") +
                                    "TRACK 2 MODE2/2352\nINDEX 1 " + c.nextIndex + "\n");
@@ -370,7 +370,7 @@ TEST(CueSheet, AudioAndOtherModeTextsGiveTheirSectorSizes) {
                                      "TRACK 2 CDI/2336" + end + "INDEX 1 00:00:01" + end + "TRACK 3 MODE2/2352" + end +
                                      "INDEX 1 00:00:02" + end);
     RunResult run = RunSorvela({"-cue2raw", "-track7", "modes", "t"}, dir.path());
-    EXPECT_NE(run.out.find(ListingRow(0, "00:00.00", 2352, 0, 0) + ListingRow(1, "00:00.01", 2336, 2336, 2336) +
+    EXPECT_NE(run.out.find(ListingRow(0, "00:00.00", 2352, 0, 2352) + ListingRow(1, "00:00.01", 2336, 2336, 2 * 2336) +
                            ListingRow(2, "00:00.02", 2352, 4704, 51744)),
               std::string::npos)
         << run.out;
@@ -409,7 +409,7 @@ TEST(CueFaults, UnwritableTrackIsReportedAndTheOthersWritten) {
                          TrackSearching(1) + "\xFE 0%\r" + TrackWriting(1) + FirstProgress +
                          "\xFE ERROR: could not write Track 2       \n" + TrackSearching(3) + "\xFE 0%\r" + Closing);
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(ReadFile(dir / "clip01.mpg"), Slice(disc.first, 0, 4 * 2324));
+  EXPECT_EQ(ReadFile(dir / "clip01.mpg"), disc.first);
   EXPECT_TRUE(FileExists(dir / "clip03.mpg"));
 }
 

@@ -125,7 +125,7 @@ void WriteDisc(const ScratchDir& dir, const Bytes& disc) {
 }
 
 const std::string Listing =
-    ListingHeading + ListingRow(0, "00:00.00", 2352, 0, 699 * Raw) + ListingRow(1, "00:09.25", 2352, 700 * Raw, 849 * Raw) +
+    ListingHeading + ListingRow(0, "00:00.00", 2352, 0, 700 * Raw) + ListingRow(1, "00:09.25", 2352, 700 * Raw, 850 * Raw) +
     ListingRow(2, "00:11.25", 2352, 850 * Raw, 870 * Raw) + "\n";
 
 const std::string ItemHeading =

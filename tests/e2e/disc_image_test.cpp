@@ -76,8 +76,8 @@ const std::vector<SampleLayout> SampleLayouts{
        WriteFile(dir / "disc.img", Bin);
      },
      "disc.ccd",
-     ListingHeading + ListingRow(0, "00:00.00", 2352, 0, 703248) + ListingRow(1, "00:04.00", 2352, 705600, 1056048) +
-         ListingRow(2, "00:06.00", 2352, 1058400, 1754592) + ListingRow(3, "00:09.72", 2352, 1756944, 2107392) +
+     ListingHeading + ListingRow(0, "00:00.00", 2352, 0, 705600) + ListingRow(1, "00:04.00", 2352, 705600, 1058400) +
+         ListingRow(2, "00:06.00", 2352, 1058400, 1756944) + ListingRow(3, "00:09.72", 2352, 1756944, 2109744) +
          ListingRow(4, "00:11.72", 2352, 2109744, 3163440) + "\n",
      {{"out02.mpg", &Pal}, {"out04.mpg", &Ntsc}}},
     {"CloneCdInCapitals",
@@ -147,17 +147,16 @@ TEST(CloneCdImage, RunsExactlyAsTheOneFileSheetOfTheSameImage) {
 }
 
 // Without -fix the empty sectors behind a stream come out as zero pieces. A
-// Nero track's main row runs to the track's end, where the sheet's row stops
-// a sector before the next row: one zero piece more behind the PAL movie;
-// the NTSC movie ends at the disc's end in both.
-TEST(NeroImage, Cue2MpgTrackHoldsTheSectorTheSheetsRowLeavesOut) {
+// Nero track's main row runs to the track's end, as the sheet's row runs up
+// to the next row: the same zero pieces behind each movie.
+TEST(NeroImage, Cue2MpgTracksEqualTheSheetsRows) {
   ScratchDir dir;
   WriteFile(dir / "dao.nrg", NeroDaoImageOf(Bin, SampleTracks, NeroFooter::V2));
   WriteFile(dir / "tao.nrg", NeroTaoImageOf(Bin, SampleTracks));
   ASSERT_EQ(RunSorvela({"-cue2mpg", Sample + "/sample.cue", "cue"}, dir.path()).status, 0);
   ASSERT_EQ(RunSorvela({"-cue2mpg", "dao.nrg", "dao"}, dir.path()).status, 0);
   ASSERT_EQ(RunSorvela({"-cue2mpg", "tao.nrg", "tao"}, dir.path()).status, 0);
-  const Bytes pal = Concat({ReadFile(dir / "cue02.mpg"), Bytes(2324, 0x00)});
+  const Bytes pal = ReadFile(dir / "cue02.mpg");
   const Bytes ntsc = ReadFile(dir / "cue04.mpg");
   EXPECT_EQ(Slice(ntsc, 0, Ntsc.size()), Ntsc);
   EXPECT_EQ(ReadFile(dir / "dao02.mpg"), pal);
@@ -316,12 +315,12 @@ TEST(CloneCdImage, WorkedControlFileListsTheRowsOfItsSheet) {
   WriteFile(dir / "vcd2.img", Bytes(7556976, 0x00));
   WriteFile(dir / "vcd2.sub", Bytes(308448, 0x00));
   RunResult run = ListRows("vcd2.ccd", dir);
-  EXPECT_EQ(run.out, ListedThenStopped("vcd2.ccd", ListingHeading + ListingRow(0, "00:00.00", 2352, 0, 703248) +
-                                                       ListingRow(1, "00:04.00", 2352, 705600, 1056048) +
-                                                       ListingRow(2, "00:06.00", 2352, 1058400, 1754592) +
-                                                       ListingRow(3, "00:09.72", 2352, 1756944, 2107392) +
-                                                       ListingRow(4, "00:11.72", 2352, 2109744, 5797680) +
-                                                       ListingRow(5, "00:32.66", 2352, 5800032, 6150480) +
+  EXPECT_EQ(run.out, ListedThenStopped("vcd2.ccd", ListingHeading + ListingRow(0, "00:00.00", 2352, 0, 705600) +
+                                                       ListingRow(1, "00:04.00", 2352, 705600, 1058400) +
+                                                       ListingRow(2, "00:06.00", 2352, 1058400, 1756944) +
+                                                       ListingRow(3, "00:09.72", 2352, 1756944, 2109744) +
+                                                       ListingRow(4, "00:11.72", 2352, 2109744, 5800032) +
+                                                       ListingRow(5, "00:32.66", 2352, 5800032, 6152832) +
                                                        ListingRow(6, "00:34.66", 2352, 6152832, 7556976) + "\n"));
   EXPECT_EQ(run.status, 1);
 }
@@ -338,7 +337,7 @@ TEST(CloneCdImage, TrackStartsAloneGiveNoPregapRows) {
     WriteText(dir / "disc.ccd", control);
     WriteFile(dir / "disc.img", Bytes(20 * 2352, 0x00));
     RunResult run = ListRows("disc.ccd", dir);
-    EXPECT_EQ(run.out, ListedThenStopped("disc.ccd", ListingHeading + ListingRow(0, "00:00.00", 2352, 0, 21168) +
+    EXPECT_EQ(run.out, ListedThenStopped("disc.ccd", ListingHeading + ListingRow(0, "00:00.00", 2352, 0, 23520) +
                                                          ListingRow(1, "00:00.10", 2352, 23520, 47040) + "\n"));
   }
 }

@@ -1,7 +1,6 @@
 // Entry points (chapters) in CUE sheets: a row followed by an INDEX 02 or
-// later line of its own track runs up to that row, so that a movie's
-// chapters hold every sector of it; every other row ends a sector before
-// the next, as without entry points. Sheets made here, each sector an MPEG
+// later line of its own track runs up to that row, as every row runs up to
+// the next in its file, so that a movie's chapters hold every sector of it. Sheets made here, each sector an MPEG
 // pack, and their listings and files under the three CUE conversions.
 #include <gtest/gtest.h>
 
@@ -53,22 +52,21 @@ void PrintTo(const EntrySheet& sheet, std::ostream* out) { *out << sheet.name; }
 const std::string Data = "  TRACK 01 MODE2/2352\n    INDEX 01 00:00:00\n";
 
 const std::vector<EntrySheet> EntrySheets{
-    // Index 0 and 1 keep their ends; the rows before index 2 and 3 run up
-    // to them; index 3 ends a sector before the next track.
+    // Each row runs up to the next, entry point or not.
     {"IndexesZeroToThreeInOneTrack",
      {{"a.bin", 30, 0}},
      "FILE \"a.bin\" BINARY\n" + Data +
          "  TRACK 02 MODE2/2352\n    INDEX 00 00:00:04\n    INDEX 01 00:00:08\n    INDEX 02 00:00:14\n"
          "    INDEX 03 00:00:20\n  TRACK 03 MODE2/2352\n    INDEX 01 00:00:25\n",
-     {{0, 0, 3}, {0, 4, 7}, {0, 8, 14}, {0, 14, 20}, {0, 20, 24}, {0, 25, 30}}},
-    // An INDEX 02 right after its TRACK line is no entry point of the row
-    // before, which belongs to another track; the INDEX 03 after it is one.
+     {{0, 0, 4}, {0, 4, 8}, {0, 8, 14}, {0, 14, 20}, {0, 20, 25}, {0, 25, 30}}},
+    // An INDEX 02 right after its TRACK line starts the track; the INDEX 03
+    // after it is an entry point.
     {"IndexTwoRightAfterItsTrackLine",
      {{"a.bin", 20, 0}},
      "FILE \"a.bin\" BINARY\n" + Data +
          "  TRACK 02 MODE2/2352\n    INDEX 02 00:00:06\n    INDEX 03 00:00:11\n"
          "  TRACK 03 MODE2/2352\n    INDEX 02 00:00:15\n",
-     {{0, 0, 5}, {0, 6, 11}, {0, 11, 14}, {0, 15, 20}}},
+     {{0, 0, 6}, {0, 6, 11}, {0, 11, 15}, {0, 15, 20}}},
     // One file per track: an entry point ends its row within the file; the
     // last row of each file runs to the file's end.
     {"EntriesInAFilePerTrackSheet",
@@ -77,7 +75,7 @@ const std::vector<EntrySheet> EntrySheets{
          "FILE \"t2.bin\" BINARY\n  TRACK 02 MODE2/2352\n    INDEX 00 00:00:00\n    INDEX 01 00:00:04\n"
          "    INDEX 02 00:00:07\nFILE \"t3.bin\" BINARY\n  TRACK 03 MODE2/2352\n    INDEX 01 00:00:00\n"
          "    INDEX 02 00:00:03\n",
-     {{0, 0, 6}, {1, 0, 3}, {1, 4, 7}, {1, 7, 12}, {2, 0, 3}, {2, 3, 9}}},
+     {{0, 0, 6}, {1, 0, 4}, {1, 4, 7}, {1, 7, 12}, {2, 0, 3}, {2, 3, 9}}},
     // Each pregap at the end of the file before: a FILE line between a row
     // and its track's next index ends the row at its file's end.
     {"EntriesWithPregapsAtTheEndOfTheFileBefore",
@@ -85,33 +83,33 @@ const std::vector<EntrySheet> EntrySheets{
      "FILE \"t1.bin\" BINARY\n  TRACK 01 MODE2/2352\n    INDEX 01 00:00:00\n    INDEX 02 00:00:04\n"
      "  TRACK 02 MODE2/2352\n    INDEX 00 00:00:08\nFILE \"t2.bin\" BINARY\n    INDEX 01 00:00:00\n"
      "    INDEX 02 00:00:03\n",
-     {{0, 0, 4}, {0, 4, 7}, {0, 8, 12}, {1, 0, 3}, {1, 3, 8}}},
+     {{0, 0, 4}, {0, 4, 8}, {0, 8, 12}, {1, 0, 3}, {1, 3, 8}}},
     // A track that goes on in the next file with an entry point: its row in
     // the file before runs to that file's end.
     {"EntryPointAtTheStartOfTheNextFile",
      {{"t1.bin", 9, 0}, {"t2.bin", 6, 100}},
      "FILE \"t1.bin\" BINARY\n  TRACK 01 MODE2/2352\n    INDEX 01 00:00:00\n  TRACK 02 MODE2/2352\n"
      "    INDEX 01 00:00:04\nFILE \"t2.bin\" BINARY\n    INDEX 02 00:00:00\n    INDEX 03 00:00:03\n",
-     {{0, 0, 3}, {0, 4, 9}, {1, 0, 3}, {1, 3, 6}}},
+     {{0, 0, 4}, {0, 4, 9}, {1, 0, 3}, {1, 3, 6}}},
     // An entry point at 00:00:00 right after its row's start: the row is
     // empty and ends at the image's start, no end past the image.
     {"EntryPointAtTheImageStart",
      {{"a.bin", 8, 0}},
      "FILE \"a.bin\" BINARY\n  TRACK 01 MODE2/2352\n    INDEX 01 00:00:00\n    INDEX 02 00:00:00\n"
      "  TRACK 02 MODE2/2352\n    INDEX 01 00:00:04\n",
-     {{0, 0, 0}, {0, 0, 3}, {0, 4, 8}}},
+     {{0, 0, 0}, {0, 0, 4}, {0, 4, 8}}},
     // An entry point at the image's end: its row ends there, which is within
     // the image.
     {"EntryPointAtTheImageEnd",
      {{"a.bin", 12, 0}},
      "FILE \"a.bin\" BINARY\n" + Data + "  TRACK 02 MODE2/2352\n    INDEX 01 00:00:04\n    INDEX 02 00:00:12\n",
-     {{0, 0, 3}, {0, 4, 12}, {0, 12, 12}}},
+     {{0, 0, 4}, {0, 4, 12}, {0, 12, 12}}},
     // An entry point past the image: the row before it is limited to the
     // image's size, with the warning.
     {"EntryPointPastTheImageEnd",
      {{"a.bin", 12, 0}},
      "FILE \"a.bin\" BINARY\n" + Data + "  TRACK 02 MODE2/2352\n    INDEX 01 00:00:04\n    INDEX 02 00:00:13\n",
-     {{0, 0, 3}, {0, 4, 12}, {0, 13, 12}},
+     {{0, 0, 4}, {0, 4, 12}, {0, 13, 12}},
      true},
 };
 
@@ -252,11 +250,9 @@ void ExpectMovieThenPadding(const Bytes& joined, const Bytes& movie, const std::
 // its chapters, each up to the next. Joined, the chapters of the disc
 // written by vcdxbuild as a TOC file (whose rows run up to the next) are
 // vcdxrip's movie followed by the empty payloads that pad its track, and so
-// are those of its sheet: each of its rows is the TOC file's, but for the
-// last row of a track before the next, which ends a sector before that
-// track as sheets' rows always have. On a Video CD that sector is an empty
-// one of the track's rear margin; a Super Video CD's movie tracks have no
-// margin and the sector holds the movie's last pack.
+// are those of its sheet, whose rows are the TOC file's: also a Super Video
+// CD's, whose movie tracks have no rear margin, so that the last sector
+// before the next track holds the movie's last pack.
 TEST_P(AuthoredChapters, JoinToTheRippedMovieAndEqualTheRowsOfTheTocImage) {
   SKIP_WITHOUT_AUTHORING_TOOLS();
   ScratchDir dir;
@@ -270,7 +266,6 @@ TEST_P(AuthoredChapters, JoinToTheRippedMovieAndEqualTheRowsOfTheTocImage) {
   const RunResult tocRun = RunSorvela({"-cue2mpg", "../chapters.toc", "movie"}, dir / "toc");
   ASSERT_EQ(tocRun.status, 0) << tocRun.out;
 
-  const bool margins = GetParam() != AuthoredKind::SuperVideoCd;
   const std::vector<SheetRow> rows = RowsOfSheet(Text(ReadFile(disc.sheet)));
   const auto entries = std::count_if(rows.begin(), rows.end(), [](const SheetRow& row) { return row.index >= 2; });
   EXPECT_EQ(entries, GetParam() == AuthoredKind::VideoCd2 ? 3 : 2);
@@ -281,15 +276,10 @@ TEST_P(AuthoredChapters, JoinToTheRippedMovieAndEqualTheRowsOfTheTocImage) {
     const Bytes movie = ReadFile(dir / ripped);
     const std::string what = "track " + std::to_string(track);
     ExpectMovieThenPadding(JoinedChapters(rows, track, dir / "toc"), movie, what + " of the TOC file");
-    if (margins || track == lastTrack) ExpectMovieThenPadding(JoinedChapters(rows, track, dir / "sheet"), movie, what);
+    ExpectMovieThenPadding(JoinedChapters(rows, track, dir / "sheet"), movie, what);
   }
-  for (std::size_t r = 1; r < rows.size(); ++r) {
-    const Bytes sheetFile = ReadFile(MovieFile(dir / "sheet", r));
-    const Bytes tocFile = ReadFile(MovieFile(dir / "toc", r));
-    const bool beforeNextTrack = r + 1 < rows.size() && rows[r + 1].track != rows[r].track && rows[r].index >= 1;
-    EXPECT_EQ(tocFile.size(), sheetFile.size() + (beforeNextTrack ? Pack : 0)) << "row " << r;
-    EXPECT_SAME_BYTES(Slice(tocFile, 0, sheetFile.size()), sheetFile) << "row " << r;
-  }
+  for (std::size_t r = 1; r < rows.size(); ++r)
+    EXPECT_SAME_BYTES(ReadFile(MovieFile(dir / "toc", r)), ReadFile(MovieFile(dir / "sheet", r))) << "row " << r;
 }
 
 INSTANTIATE_TEST_SUITE_P(Discs, AuthoredChapters,

@@ -308,8 +308,8 @@ const std::vector<ListedLayout> HiddenPregaps{
        WriteFile(d / "disc.img", Disc20);
      },
      "disc.ccd",
-     ListingHeading + ListingRow(0, "00:00.00", 2352, 0, 350448) + ListingRow(1, "00:02.00", 2352, 352800, 397488) +
-         ListingRow(2, "00:02.20", 2352, 399840, 421008) + ListingRow(3, "00:02.30", 2352, 423360, 470400) + "\n"},
+     ListingHeading + ListingRow(0, "00:00.00", 2352, 0, 352800) + ListingRow(1, "00:02.00", 2352, 352800, 399840) +
+         ListingRow(2, "00:02.20", 2352, 399840, 423360) + ListingRow(3, "00:02.30", 2352, 423360, 470400) + "\n"},
     // A pregap of 300 sectors, the first 150 of them before sector 0.
     {"DiscJuggler",
      [](const ScratchDir& d) {
@@ -351,7 +351,7 @@ const std::vector<ListedLayout> LastSectorRows{
      ListingHeading + ListingRow(0, "00:00.00", 2352, 352800, 371616) + ListingRow(1, "99:57.72", 2352, 371616, 376320) +
          ListingRow(2, "99:57.74", 2352, 376320, 378672) + "\n"},
     // The image holds the disc from sector 0: a sparse file of 449850
-    // sectors. Its rows end a sector before the next, as a sheet's do.
+    // sectors. Its rows run up to the next, as a sheet's do.
     {"CloneCd",
      [](const ScratchDir& d) {
        WriteText(d / "disc.ccd", CloneCdTextOf({{0, 0, 449849}, {449849, 449849, 449850}}));
@@ -359,7 +359,7 @@ const std::vector<ListedLayout> LastSectorRows{
        std::filesystem::resize_file(d / "disc.img", 449850ull * 2352);
      },
      "disc.ccd",
-     ListingHeading + ListingRow(0, "00:00.00", 2352, 0, 1058042496) +
+     ListingHeading + ListingRow(0, "00:00.00", 2352, 0, 1058044848) +
          ListingRow(1, "99:57.74", 2352, 1058044848, 1058047200) + "\n"},
 };
 

@@ -115,13 +115,13 @@ TEST(PerTrackFiles, ListingNamesEachFileAboveItsRows) {
     EXPECT_EQ(run.out, Banner + "CUE source --> " + (std::string(c.sheet) == "own" ? "own.cue" : c.sheet) +
                            "\nRAW image destination --> t.raw\nExtraction method --> cue2raw\n\n" + ListingHeading +
                            " FILE \"Track 01.bin\"\n" + Row(0, "00:00.00", 0, 705600) + " FILE \"" + c.secondFile +
-                           "\"\n" + Row(1, "00:00.00", 0, 350448) + Row(2, "00:02.00", 352800, 1051344) +
-                           " FILE \"Track 03.bin\"\n" + Row(3, "00:00.00", 0, 350448) +
+                           "\"\n" + Row(1, "00:00.00", 0, 352800) + Row(2, "00:02.00", 352800, 1051344) +
+                           " FILE \"Track 03.bin\"\n" + Row(3, "00:00.00", 0, 352800) +
                            Row(4, "00:02.00", 352800, 1406496) + "\n" + TrackWriting(1) + FirstProgress +
                            TrackWriting(2) + FirstProgress + TrackWriting(3) + FirstProgress + TrackWriting(4) +
                            FirstProgress + "\xFE 100% [00:00:00] \r\n\xFE completed. Track(s) written.\n\n");
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(ReadFile(dir / "t01.raw"), Sectors(300, 449)) << c.sheet;
+    EXPECT_EQ(ReadFile(dir / "t01.raw"), Sectors(300, 450)) << c.sheet;
     EXPECT_EQ(ReadFile(dir / "t02.raw"), Sectors(450, 747)) << c.sheet;
     EXPECT_EQ(ReadFile(dir / "t04.raw"), Sectors(897)) << c.sheet;
   }
@@ -144,9 +144,9 @@ TEST(PerTrackFiles, TrackOptionTakesARowOfALaterFile) {
     Bytes bytes;
   } cases[] = {
       {&PregapsInTheirOwnFile, "-track4", Sectors(897)},
-      {&PregapsInTheirOwnFile, "-track3", Sectors(747, 896)},
+      {&PregapsInTheirOwnFile, "-track3", Sectors(747, 897)},
       {&PregapsAtTheEndOfThePreviousFile, "-track1", Sectors(300, 450)},
-      {&PregapsAtTheEndOfThePreviousFile, "-track2", Sectors(450, 746)},
+      {&PregapsAtTheEndOfThePreviousFile, "-track2", Sectors(450, 747)},
       {&carriageReturns, "-track2", Sectors(450, 747)},
   };
   for (const Case& c : cases) {
@@ -183,7 +183,7 @@ TEST(PerTrackFiles, Cue2DatLooksForAStreamFileByFile) {
       << run.out;
   EXPECT_EQ(run.status, 0);
   const Bytes dat = ReadFile(dir / "avseq02.dat");
-  EXPECT_EQ(dat, Concat({DatHeaderFor(dat.size()), Sectors(450, 746)}));
+  EXPECT_EQ(dat, Concat({DatHeaderFor(dat.size()), Sectors(450, 747)}));
 
   // Files without a stream are each searched whole, then the run stops.
   WriteText(dir / "none.cue",

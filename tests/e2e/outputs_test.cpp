@@ -101,18 +101,15 @@ TEST(ExistingOutput, EachTrackFileIsReplacedOrKeptOnItsOwn) {
   SKIP_ON_WINDOWS("a write fails here by the file size limit, which Windows does not have");
   ScratchDir dir;
   // Track 1 fits under the file size limit, track 2 does not.
-  WriteFile(dir / "disc.bin", Concat({EmptyRawSector(0), RawSectorsOf(MpegStream(5), 1), RawSectorsOf(MpegStream(6), 6)}));
+  WriteFile(dir / "disc.bin", Concat({EmptyRawSector(0), RawSectorsOf(MpegStream(4), 1), RawSectorsOf(MpegStream(6), 5)}));
   WriteText(dir / "disc.cue", "FILE disc.bin BINARY\nTRACK 1 MODE2/2352\nINDEX 1 00:00:00\nTRACK 2 MODE2/2352\n"
-                              "INDEX 1 00:00:01\nTRACK 3 MODE2/2352\nINDEX 1 00:00:06\n");
+                              "INDEX 1 00:00:01\nTRACK 3 MODE2/2352\nINDEX 1 00:00:05\n");
   WriteFile(dir / "clip01.mpg", OldOutput);
   WriteFile(dir / "clip02.mpg", OldOutput);
   RunResult run = RunSorvela({"-cue2mpg", "disc", "clip"}, dir.path(), SmallFileLimit);
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.out.find("\xFE ERROR: could not write Track 2       \n"), std::string::npos) << run.out;
-  // Three or four packs, as the copy's rule for the row's last sector has it.
-  const Bytes first = ReadFile(dir / "clip01.mpg");
-  EXPECT_GE(first.size(), 3u * 2324);
-  EXPECT_EQ(first, Slice(MpegStream(5), 0, first.size()));
+  EXPECT_EQ(ReadFile(dir / "clip01.mpg"), MpegStream(4));
   EXPECT_EQ(ReadFile(dir / "clip02.mpg"), OldOutput);
   EXPECT_EQ(Listing(dir.path()), (std::set<std::string>{"clip01.mpg", "clip02.mpg", "disc.bin", "disc.cue"}));
 }

@@ -143,8 +143,8 @@ std::string WithoutProgress(const std::string& out) {
 }
 
 // Every name and byte of the outputs is the sheet's; so is every line the
-// run prints but the listing of a TOC file, whose rows run to the end of
-// their tracks where the sheet's stop a sector before the next row.
+// run prints but the listing of a TOC file, whose rows may count sectors of
+// another size or stride.
 TEST_P(SampleDiscLayout, Cue2MpgFixWritesTheMpegFilesOfTheSheet) {
   const SampleLayout& layout = GetParam();
   ScratchDir dir;

@@ -24,7 +24,7 @@ const Bytes Bin = ReadFile(Sample + "/sample.bin");
 struct RowRange {
   std::size_t start, end;
 };
-const RowRange Rows[] = {{0, 703248}, {705600, 1056048}, {1058400, 1754592}, {1756944, 2107392}, {2109744, 3163440}};
+const RowRange Rows[] = {{0, 705600}, {705600, 1058400}, {1058400, 1756944}, {1756944, 2109744}, {2109744, 3163440}};
 
 Bytes ZeroPieces(std::size_t count) { return Bytes(count * 2324, 0x00); }
 
@@ -36,9 +36,9 @@ RunResult Convert(const std::vector<std::string>& args, const ScratchDir& dir) {
 
 // Each movie track: a front margin of 30 empty sectors (no pack start), the
 // stream's sectors, then empty sectors up to the end of the row, whose user
-// data (all zero) follows the stream as whole zero pieces: 44 behind the
+// data (all zero) follows the stream as whole zero pieces: 45 behind the
 // PAL stream, 195 behind the NTSC stream, which runs to the end of the image.
-const Bytes PalTrack = Concat({Pal, ZeroPieces(44)});
+const Bytes PalTrack = Concat({Pal, ZeroPieces(45)});
 const Bytes NtscTrack = Concat({Ntsc, ZeroPieces(195)});
 
 TEST(SampleDisc, Cue2MpgGivesEachAuthoredStreamBack) {

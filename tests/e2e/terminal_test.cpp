@@ -81,8 +81,8 @@ TEST(Terminal, ScreenShowsSquaresAndNoLeftoversOfProgressLines) {
        "\nSorvela v1.5\n\nCUE source --> disc.cue\nMPEG destination --> clip.mpg\nExtraction method --> cue2mpg\n"
        "- Fix broken MPEG blocks enabled.\n\n"
        " Track #     mm:ss.ff     Sector Size          LBA Start        LBA End\n"
-       "    0        00:00.00     2352 bytes/sector            0              0\n"
-       "    1        00:00.01     2352 bytes/sector         2352          14112\n"
+       "    0        00:00.00     2352 bytes/sector            0           2352\n"
+       "    1        00:00.01     2352 bytes/sector         2352          16464\n"
        "    2        00:00.07     2352 bytes/sector        16464          30576\n\n"
        "\xFE completed. Track(s) written.\n\n"
        "\xFE 0 MPEG block correction(s) applied.\n\n",

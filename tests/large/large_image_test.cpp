@@ -40,7 +40,7 @@ class LargeImage : public testing::Test {
 TEST_F(LargeImage, Cue2MpgListsAndCopiesTheTrackBeyondFourGibibytes) {
   RunResult run = RunSorvela({"-cue2mpg", "big", "movie"}, dir_.path(), {}, LargeRunLimit);
   EXPECT_EQ(run.status, 0);
-  EXPECT_NE(run.out.find("    0        00:00.00     2352 bytes/sector            0      4831946448\n"
+  EXPECT_NE(run.out.find("    0        00:00.00     2352 bytes/sector            0      4831948800\n"
                          "    1        456:32.00     2352 bytes/sector    4831948800      4831972320\n"),
             std::string::npos)
       << run.out;
