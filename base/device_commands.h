@@ -30,7 +30,7 @@ DriveOpening OpenCdDrive(const std::string& path);
 
 // The most bytes one command may move, as the system reports it for the
 // drive and its adapter, or 64 KiB when it says nothing.
-std::uint32_t DriveTransferLimit(SystemFile device, const std::string& path);
+std::uint32_t DriveTransferLimit(SystemFile device);
 
 struct DeviceReply {
   enum class Status {

@@ -5,13 +5,11 @@
 #include <scsi/sg.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
+#include <linux/fs.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
-#include <fstream>
 
 namespace {
 
@@ -21,18 +19,11 @@ constexpr unsigned short DriverSense = 0x08;
 
 bool IsPermissionError(int error) { return error == EACCES || error == EPERM || error == EROFS; }
 
-// The kernel's limit for the block device, in KiB: max_sectors_kb of its
-// queue, found through the device number.
+// The block layer's limit for the device, in 512-byte sectors.
 std::uint32_t QueueLimit(SystemFile device) {
-  struct stat status;
-  if (fstat(static_cast<int>(device), &status) != 0 || !S_ISBLK(status.st_mode)) return 0;
-  char path[96];
-  std::snprintf(path, sizeof path, "/sys/dev/block/%u:%u/queue/max_sectors_kb", major(status.st_rdev),
-                minor(status.st_rdev));
-  std::ifstream file(path);
-  std::uint32_t kib = 0;
-  file >> kib;
-  return file ? kib : 0;
+  unsigned short sectors = 0;
+  if (ioctl(static_cast<int>(device), BLKSECTGET, &sectors) < 0) return 0;
+  return std::uint32_t{sectors} * 512;
 }
 
 }  // namespace
@@ -54,9 +45,9 @@ DriveOpening OpenCdDrive(const std::string& path) {
   return {NoFile, IsPermissionError(errno) ? DriveOpenFault::NoPermission : DriveOpenFault::Failed};
 }
 
-std::uint32_t DriveTransferLimit(SystemFile device, const std::string&) {
-  const std::uint32_t kib = QueueLimit(device);
-  return kib > 0 && kib < (1u << 20) ? kib << 10 : DefaultTransferLimit;
+std::uint32_t DriveTransferLimit(SystemFile device) {
+  const std::uint32_t bytes = QueueLimit(device);
+  return bytes > 0 ? bytes : DefaultTransferLimit;
 }
 
 DeviceReply SendDeviceCommand(SystemFile device, std::span<const std::uint8_t> command, std::span<std::uint8_t> data,

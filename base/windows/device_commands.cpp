@@ -35,7 +35,7 @@ DriveOpening OpenCdDrive(const std::string& path) {
   return {reinterpret_cast<SystemFile>(handle), DriveOpenFault::None};
 }
 
-std::uint32_t DriveTransferLimit(SystemFile device, const std::string&) {
+std::uint32_t DriveTransferLimit(SystemFile device) {
   IO_SCSI_CAPABILITIES capabilities{};
   DWORD returned = 0;
   if (!DeviceIoControl(HandleOf(device), IOCTL_SCSI_GET_CAPABILITIES, nullptr, 0, &capabilities, sizeof capabilities,

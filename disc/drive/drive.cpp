@@ -33,6 +33,14 @@ bool IsWorthWaiting(const std::optional<Sense>& sense) {
   return sense && (sense->key == UnitAttentionKey || (sense->key == NotReadyKey && sense->asc == BecomingReadyCode));
 }
 
+// What a read of several sectors gets when it asks for more than one
+// command may move: the drive's refusal of the length, or none at all from
+// the system.
+bool IsTooLong(const CdDrive::Attempt& read) {
+  if (!read.answered) return true;
+  return read.sense && read.sense->key == IllegalRequestKey && read.sense->asc == InvalidFieldCode;
+}
+
 std::string ReasonOf(const std::optional<Sense>& sense) {
   return sense ? DescribeSense(*sense) : std::string("the drive gave no answer");
 }
@@ -46,7 +54,7 @@ CdDrive::CdDrive(std::string path) : path_(std::move(path)) {
   if (opening.device == NoFile) Fatal("%s cannot be opened.\n\n", path_.c_str());
   device_ = opening.device;
   sectorsPerCommand_ =
-      std::clamp<std::uint32_t>(DriveTransferLimit(device_, path_) / RawSectorBytes, 1, MostSectorsPerCommand);
+      std::clamp<std::uint32_t>(DriveTransferLimit(device_) / RawSectorBytes, 1, MostSectorsPerCommand);
   ReadName();
   WaitUntilReady();
 }
@@ -153,9 +161,8 @@ std::vector<CdDrive::UnreadSector> CdDrive::ReadSectors(std::int64_t sector, std
     const std::uint32_t asked = std::min(count, sectorsPerCommand_);
     const Attempt read = Send(ReadCdCommand(sector, asked, false), out.first(std::size_t{asked} * RawSectorBytes));
     std::uint32_t done = std::min(read.sectors, asked);
-    if (done == 0 && asked > 1 && read.sense && read.sense->key == IllegalRequestKey &&
-        read.sense->asc == InvalidFieldCode) {
-      // More than the drive takes at once.
+    if (done == 0 && asked > 1 && IsTooLong(read)) {
+      // More than the drive or the system takes at once.
       sectorsPerCommand_ = std::max<std::uint32_t>(1, asked / 2);
       continue;
     }

@@ -48,12 +48,14 @@ class CdDrive {
   // their bytes in `out` left as they were.
   std::vector<UnreadSector> ReadSectors(std::int64_t sector, std::uint32_t count, std::span<std::uint8_t> out);
 
- private:
+  // What one command achieved.
   struct Attempt {
-    std::uint32_t sectors = 0;  // how many arrived
-    bool answered = false;  // a reply, good or with sense data
+    std::uint32_t sectors = 0;  // whole sectors that arrived
+    bool answered = false;      // a reply, good or with sense data
     std::optional<Sense> sense;
   };
+
+ private:
   Attempt Send(const CommandBlock& command, std::span<std::uint8_t> data);
   void WaitUntilReady();
   void ReadName();
