@@ -35,7 +35,11 @@ void DriveSource::Describe(std::vector<DriveExtent> extents, std::vector<DriveTr
   blockBytes_ = perBlock * RawSectorBytes;
   const std::uint64_t blocks = std::max<std::uint64_t>(1, (static_cast<std::uint64_t>(sectors) + perBlock - 1) / perBlock);
   pipeline_ = std::make_unique<HunkPipeline>(
-      blocks, blockBytes_, [this](std::uint64_t block, std::span<std::uint8_t> out) { return ReadBlock(block, out); },
+      blocks, blockBytes_,
+      [this](std::uint64_t block, std::span<std::uint8_t> out) {
+        ReadBlock(block, out);
+        return std::string();
+      },
       ReadingThreads);
   current_ = UINT64_MAX;
 }
@@ -55,38 +59,42 @@ std::uint8_t DriveSource::ModeOf(std::int64_t sector) const {
   return mode;
 }
 
-std::string DriveSource::ReadBlock(std::uint64_t block, std::span<std::uint8_t> out) {
+void DriveSource::ReadBlock(std::uint64_t block, std::span<std::uint8_t> out) {
   const std::uint32_t perBlock = blockBytes_ / RawSectorBytes;
   const auto first = static_cast<std::int64_t>(block * perBlock);
-  const std::int64_t total = static_cast<std::int64_t>(size_ / RawSectorBytes);
-  std::int64_t binSector = first;
-  const std::int64_t end = std::min<std::int64_t>(first + perBlock, total);
-  while (binSector < end) {
+  const auto end = std::min(first + perBlock, static_cast<std::int64_t>(size_ / RawSectorBytes));
+  for (std::int64_t binSector = first; binSector < end;) {
     // The sectors of one extent that the block holds: one run on the disc.
     const std::int64_t sector = DiscSectorOf(binSector);
     std::int64_t run = 1;
     while (binSector + run < end && DiscSectorOf(binSector + run) == sector + run) ++run;
-    const std::span<std::uint8_t> piece =
-        out.subspan(static_cast<std::size_t>(binSector - first) * RawSectorBytes, static_cast<std::size_t>(run) * RawSectorBytes);
-    for (const CdDrive::UnreadSector& unread : drive_->ReadSectors(sector, static_cast<std::uint32_t>(run), piece)) {
-      if (!mend_)
-        return "sector " + GroupedNumber(unread.sector) + " (disc time " + DiscTimeOf(unread.sector) +
-               ") cannot be read (" + unread.reason + ")";
+    const std::span<std::uint8_t> piece = out.subspan(static_cast<std::size_t>(binSector - first) * RawSectorBytes,
+                                                      static_cast<std::size_t>(run) * RawSectorBytes);
+    for (CdDrive::UnreadSector& unread : drive_->ReadSectors(sector, static_cast<std::uint32_t>(run), piece)) {
       MakeEmptySector(piece.data() + (unread.sector - sector) * RawSectorBytes, unread.sector, ModeOf(unread.sector));
-      std::lock_guard<std::mutex> lock(mendedMutex_);
-      mended_.insert(unread.sector);
+      std::lock_guard<std::mutex> lock(unreadMutex_);
+      unread_[binSector + (unread.sector - sector)] = std::move(unread.reason);
     }
     binSector += run;
   }
-  return "";
+}
+
+void DriveSource::CheckRead(std::uint64_t begin, std::uint64_t end) {
+  std::lock_guard<std::mutex> lock(unreadMutex_);
+  const auto first = unread_.lower_bound(static_cast<std::int64_t>(begin / RawSectorBytes));
+  for (auto at = first; at != unread_.end() && static_cast<std::uint64_t>(at->first) * RawSectorBytes < end; ++at) {
+    const std::int64_t sector = DiscSectorOf(at->first);
+    if (!mend_)
+      Fatal("\nError reading the disc!  %s: sector %s (disc time %s) cannot be read (%s).\n", drive_->Path().c_str(),
+            GroupedNumber(sector).c_str(), DiscTimeOf(sector).c_str(), at->second.c_str());
+    mended_.insert(sector);
+  }
 }
 
 const std::uint8_t* DriveSource::BlockData(std::uint64_t block) {
   if (block == current_) return currentData_;
   current_ = UINT64_MAX;
   const HunkPipeline::Hunk taken = pipeline_->Take(block);
-  if (!taken.problem.empty())
-    Fatal("\nError reading the disc!  %s: %s.\n", drive_->Path().c_str(), taken.problem.c_str());
   current_ = block;
   currentData_ = taken.data;
   return currentData_;
@@ -101,6 +109,7 @@ std::size_t DriveSource::ReadAt(void* destination, std::size_t length, std::uint
     const std::size_t piece =
         static_cast<std::size_t>(std::min<std::uint64_t>({length - done, blockBytes_ - inBlock, size_ - at}));
     std::memcpy(out + done, BlockData(at / blockBytes_) + inBlock, piece);
+    CheckRead(at, at + piece);
     done += piece;
   }
   return done;
@@ -112,6 +121,6 @@ void DriveSource::ReadAheadTo(std::uint64_t end) {
 }
 
 std::vector<std::int64_t> DriveSource::MendedSectors() {
-  std::lock_guard<std::mutex> lock(mendedMutex_);
+  std::lock_guard<std::mutex> lock(unreadMutex_);
   return {mended_.begin(), mended_.end()};
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -34,10 +35,10 @@ class DriveSource final : public SectorSource {
 
   CdDrive& Drive() { return *drive_; }
 
-  // What the BIN holds, in its order, and the modes of the tracks. With
-  // `mend`, a sector that never reads is given as an empty sector of its
-  // track's mode and remembered; without, it ends the run when the reads
-  // reach it.
+  // What the BIN holds, in its order, and the modes of the tracks. A
+  // sector that never reads is given as an empty sector of its track's
+  // mode; when a read takes it, with `mend` it is remembered, without it
+  // ends the run. Sectors read ahead do not count until then.
   void Describe(std::vector<DriveExtent> extents, std::vector<DriveTrackMode> modes, bool mend);
 
   std::size_t ReadAt(void* destination, std::size_t length, std::uint64_t offset) override;
@@ -49,9 +50,11 @@ class DriveSource final : public SectorSource {
   std::vector<std::int64_t> MendedSectors();
 
  private:
-  // Reads the BIN's sectors of block `block` into `out`: "" or what went
-  // wrong. Runs on the reading thread.
-  std::string ReadBlock(std::uint64_t block, std::span<std::uint8_t> out);
+  // Reads the BIN's sectors of block `block` into `out`, noting those that
+  // do not read. Runs on the reading thread.
+  void ReadBlock(std::uint64_t block, std::span<std::uint8_t> out);
+  // Mends or reports the unread sectors among the BIN's bytes [begin, end).
+  void CheckRead(std::uint64_t begin, std::uint64_t end);
   std::int64_t DiscSectorOf(std::int64_t binSector) const;
   std::uint8_t ModeOf(std::int64_t sector) const;
   const std::uint8_t* BlockData(std::uint64_t block);
@@ -62,9 +65,12 @@ class DriveSource final : public SectorSource {
   bool mend_ = false;
   std::uint64_t size_ = 0;
   std::uint32_t blockBytes_ = 0;
-  std::unique_ptr<HunkPipeline> pipeline_;
   std::uint64_t current_ = UINT64_MAX;  // the block BlockData gave last
   const std::uint8_t* currentData_ = nullptr;
-  std::mutex mendedMutex_;
-  std::set<std::int64_t> mended_;  // a block read again is not counted twice
+  std::mutex unreadMutex_;
+  // By BIN sector: why the sector did not read.
+  std::map<std::int64_t, std::string> unread_;
+  std::set<std::int64_t> mended_;  // disc sectors; read again, not counted twice
+  // Last: its reading thread uses the members above until it stops.
+  std::unique_ptr<HunkPipeline> pipeline_;
 };
