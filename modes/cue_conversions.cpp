@@ -133,7 +133,6 @@ void RunCueConversion(const CueConversion& conversion) {
   }
   WriteItems(conversion.output);
   Print("%s", conversion.closing);
-  ReportUnreadDriveSectors();
   InputStream.Close();
 }
 

@@ -11,7 +11,9 @@ namespace {
 
 constexpr unsigned CommandTimeoutSeconds = 30;
 constexpr std::uint8_t InquiryBytes = 36;
-constexpr std::uint16_t TocBytes = 4 + 8 * 100 + 11 * 4 * 100;
+constexpr std::size_t TocHeaderBytes = 4;
+// The longest length field an allocation length of 16 bits can take in.
+constexpr std::size_t LongestTocLength = 0xFFFF - 2;
 // A drive takes a few seconds to spin a disc up after the tray closes.
 constexpr int ReadyChecks = 40;
 constexpr auto ReadyCheckInterval = std::chrono::milliseconds(250);
@@ -97,9 +99,14 @@ void CdDrive::WaitUntilReady() {
 }
 
 std::optional<std::vector<std::uint8_t>> CdDrive::ReadTocData(std::uint8_t format) {
-  std::vector<std::uint8_t> data(TocBytes);
-  const Attempt attempt = Send(ReadTocCommand(format, TocBytes), data);
-  if (!attempt.answered || attempt.sense) return std::nullopt;
+  // Its header first, for its length: some drives and systems refuse a
+  // transfer longer than the answer, or than a few sectors.
+  std::vector<std::uint8_t> data(TocHeaderBytes);
+  for (int pass = 0; pass < 2; ++pass) {
+    const Attempt attempt = Send(ReadTocCommand(format, static_cast<std::uint16_t>(data.size())), data);
+    if (!attempt.answered || attempt.sense) return std::nullopt;
+    if (pass == 0) data.resize(std::clamp<std::size_t>(std::size_t{data[0]} << 8 | data[1], 2, LongestTocLength) + 2);
+  }
   return data;
 }
 
@@ -116,9 +123,14 @@ std::optional<QPosition> CdDrive::ReadQ(std::int64_t sector) {
   std::int64_t asked = sector;
   for (int attempt = 0; attempt < QAttempts; ++attempt) {
     const Attempt read = Send(ReadCdCommand(asked, 1, true), data);
-    if (read.sectors != 1) continue;
-    const std::optional<QPosition> q = ParseQ(std::span(data).subspan(RawSectorBytes));
-    if (!q) continue;
+    const std::optional<QPosition> q =
+        read.sectors == 1 ? ParseQ(std::span(data).subspan(RawSectorBytes)) : std::nullopt;
+    if (!q) {
+      // The last sector of a disc gives no Q on a drive whose Q runs one
+      // sector ahead: the sector before holds it there.
+      asked = sector - 1;
+      continue;
+    }
     if (q->sector == sector) return q;
     // The drive's Q is that of a sector nearby: ask for the one as far
     // the other way.
