@@ -3,7 +3,10 @@
 // probe (the Linux one, or the Windows one under wine), with each fault.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -246,12 +249,15 @@ RunResult Probe(const SimulatedDrive& drive, const std::string& dir, const std::
   return running.Finish();
 }
 
-// The probe's lines that both probes print alike.
+// The probe's lines that both probes print alike (the Windows one ends
+// them in CR LF).
 std::string Answers(const std::string& out) {
   std::istringstream lines(out);
   std::string kept;
-  for (std::string line; std::getline(lines, line);)
+  for (std::string line; std::getline(lines, line);) {
+    if (line.ends_with('\r')) line.pop_back();
     if (!line.starts_with("block device") && !line.starts_with("CD drive") && !line.starts_with("drive type")) kept += line + "\n";
+  }
   return kept;
 }
 
@@ -267,7 +273,7 @@ TEST(SimulatedDrive, IsADriveToTheProgram) {
   drive.identity = {"VENDOR", "PRODUCT NAME", "9.9"};
   const RunResult run = Probe(drive, scratch.path(), {"info"});
   ASSERT_EQ(run.status, 0) << run.out << run.err;
-  EXPECT_NE(run.out.find(TestsWindowsBuild() ? "drive type: 5\n" : "block device 11:0\nCD drive: yes\n"), std::string::npos)
+  EXPECT_NE(run.out.find(TestsWindowsBuild() ? "drive type: 5" : "block device 11:0\nCD drive: yes\n"), std::string::npos)
       << run.out;
   const Disc disc = Disc::FromCue(cue);
   const std::string inquiry = Hex({5, 0x80, 5, 0x32, 31, 0, 0, 0}) + Hex(Bytes{'V', 'E', 'N', 'D', 'O', 'R', ' ', ' '}) +
@@ -350,6 +356,33 @@ TEST(SimulatedDrive, QOfTheNextSectorOnRequest) {
               const std::string read = Slurp(scratch / "sector");
               return Bytes(read.end() - QBytes, read.end());
             }()));
+}
+
+// Every call the drive interposes passes the program's own files through
+// unchanged: the same run with and without the drive writes the same files,
+// with the same modes, and prints the same.
+TEST(SimulatedDrive, LeavesEveryOtherFileAlone) {
+  ScratchDir scratch;
+  SimulatedDrive drive(scratch / "drive", MakeTestDisc(scratch.path()));
+  std::string printed[2];
+  for (int withDrive = 0; withDrive < 2; ++withDrive) {
+    const std::string dir = scratch / (withDrive ? "with" : "without");
+    std::filesystem::create_directory(dir);
+    for (const char* name : {"sample.cue", "sample.bin"})
+      std::filesystem::copy_file(std::string(SORVELA_SAMPLE_DIR) + "/" + name, dir + "/" + name);
+    const RunResult run = RunSorvela({"-cue2raw", "sample.cue", "track"}, dir, withDrive ? drive.Wrapper() : std::vector<std::string>{});
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    printed[withDrive] = run.out;
+  }
+  EXPECT_EQ(printed[1], printed[0]);
+  for (const auto& entry : std::filesystem::directory_iterator(scratch / "without")) {
+    const std::string name = entry.path().filename();
+    struct stat plain {}, with {};
+    ASSERT_EQ(stat(entry.path().c_str(), &plain), 0);
+    ASSERT_EQ(stat((scratch / ("with/" + name)).c_str(), &with), 0) << name << " is missing from the run with the drive";
+    EXPECT_EQ(with.st_mode, plain.st_mode) << name;
+    EXPECT_TRUE(Slurp(entry.path()) == Slurp(scratch / ("with/" + name))) << name << " differs";
+  }
 }
 
 }  // namespace
