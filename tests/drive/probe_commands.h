@@ -1,7 +1,9 @@
 // What the drive probes ask, the same on Linux (SG_IO) and Windows (SCSI
 // pass-through), and how they print it, so that the two can be compared.
 //   probe DRIVE info                    INQUIRY and READ TOC formats 0, 1, 2
-//   probe DRIVE read LBA COUNT SUB OUT  READ CD F8h (SUB 0 none, 2 formatted Q) into OUT
+//   probe DRIVE read LBA COUNT SUB OUT [TIMES]
+//       READ CD F8h (SUB 0 none, 2 formatted Q) into OUT, TIMES times over
+//       (a drive's faults count the commands of one process)
 #pragma once
 
 #include <cstdint>
@@ -48,19 +50,23 @@ inline int RunProbe(int argc, char** argv, const ProbeTransport& send) {
     }
     return 0;
   }
-  if (command == "read" && argc == 5) {
+  if (command == "read" && (argc == 5 || argc == 6)) {
     const long lba = std::stol(argv[1]), count = std::stol(argv[2]), sub = std::stol(argv[3]);
+    const long times = argc == 6 ? std::stol(argv[5]) : 1;
     const std::size_t block = 2352 + (sub == 2 ? 16 : 0);
-    ProbeReply reply = send({0xBE, 0, Byte(lba, 24), Byte(lba, 16), Byte(lba, 8), Byte(lba, 0), Byte(count, 16),
-                             Byte(count, 8), Byte(count, 0), 0xF8, static_cast<std::uint8_t>(sub), 0},
-                            block * static_cast<std::size_t>(count));
-    std::printf("read: status %d sense %x/%02x/%02x bytes %zu\n", reply.status, reply.key, reply.asc, reply.ascq,
-                reply.data.size());
+    ProbeReply reply;
+    for (long time = 0; time < times; ++time) {
+      reply = send({0xBE, 0, Byte(lba, 24), Byte(lba, 16), Byte(lba, 8), Byte(lba, 0), Byte(count, 16), Byte(count, 8),
+                    Byte(count, 0), 0xF8, static_cast<std::uint8_t>(sub), 0},
+                   block * static_cast<std::size_t>(count));
+      std::printf("read: status %d sense %x/%02x/%02x bytes %zu\n", reply.status, reply.key, reply.asc, reply.ascq,
+                  reply.data.size());
+    }
     std::FILE* out = std::fopen(argv[4], "wb");
     if (out == nullptr) return 2;
     std::fwrite(reply.data.data(), 1, reply.data.size(), out);
     return std::fclose(out) == 0 ? 0 : 2;
   }
-  std::fprintf(stderr, "usage: probe DRIVE info | probe DRIVE read LBA COUNT SUB OUT\n");
+  std::fprintf(stderr, "usage: probe DRIVE info | probe DRIVE read LBA COUNT SUB OUT [TIMES]\n");
   return 2;
 }
