@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <tuple>
 
@@ -349,6 +350,23 @@ TEST_F(DriveFault, DrivesThatDifferReadTheSameDisc) {
   EXPECT_EQ(slow.run.status, 0) << slow.run.out;
   EXPECT_EQ(WithoutSourceLine(slow.run.out), WithoutSourceLine(image.run.out));
   ExpectSameFiles(slow.files, image.files);
+}
+
+// Ctrl-C while the drive reads ends the run at once: the old file stays,
+// no temporary is left.
+TEST_F(DriveFault, InterruptDuringTheReadsKeepsTheOldFile) {
+  drive_.faults.delayMs = 200;  // the run outlasts the signal by seconds
+  std::filesystem::create_directories(dir_ / "read");
+  WriteText(dir_ / "read/out.raw", "an earlier track");
+  RunningSorvela running({"-cue2raw", "-track2", drive_.Name(), "out"}, dir_ / "read", drive_.Wrapper());
+  ASSERT_TRUE(running.WaitForOutput("Track 2 -> writing..."));
+  running.Signal(SIGINT);
+  const RunResult run = running.Finish();
+  EXPECT_EQ(run.status, TestsWindowsBuild() ? 0xC000013A & 0xFF : 128 + SIGINT) << run.out;
+  const Files files = FilesOf(dir_ / "read");
+  ASSERT_EQ(Names(files), "out.raw ");
+  const std::string old = "an earlier track";
+  EXPECT_EQ(files[0].second, Bytes(old.begin(), old.end()));
 }
 
 // A file that is no drive is read as today, a sheet named with its
