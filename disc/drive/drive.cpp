@@ -54,20 +54,20 @@ CdDrive::CdDrive(std::string path) : path_(std::move(path)) {
   if (opening.fault == DriveOpenFault::NoPermission)
     Fatal("%s cannot be opened: add your user to the cdrom group\n\n", path_.c_str());
   if (opening.device == NoFile) Fatal("%s cannot be opened.\n\n", path_.c_str());
-  device_ = opening.device;
+  device_.file = opening.device;
   sectorsPerCommand_ =
-      std::clamp<std::uint32_t>(DriveTransferLimit(device_) / RawSectorBytes, 1, MostSectorsPerCommand);
+      std::clamp<std::uint32_t>(DriveTransferLimit(device_.file) / RawSectorBytes, 1, MostSectorsPerCommand);
   ReadName();
   WaitUntilReady();
 }
 
-CdDrive::~CdDrive() {
-  if (device_ != NoFile) CloseFile(device_);
+CdDrive::Device::~Device() {
+  if (file != NoFile) CloseFile(file);
 }
 
 CdDrive::Attempt CdDrive::Send(const CommandBlock& command, std::span<std::uint8_t> data) {
   std::lock_guard<std::mutex> lock(mutex_);
-  const DeviceReply reply = SendDeviceCommand(device_, command.Span(), data, CommandTimeoutSeconds);
+  const DeviceReply reply = SendDeviceCommand(device_.file, command.Span(), data, CommandTimeoutSeconds);
   Attempt attempt;
   if (reply.status == DeviceReply::Status::Good) {
     attempt.answered = true;

@@ -19,7 +19,6 @@ class CdDrive {
   // cannot be opened, holds no disc or does not become ready ends the run
   // with a message that says which.
   explicit CdDrive(std::string path);
-  ~CdDrive();
   CdDrive(const CdDrive&) = delete;
   CdDrive& operator=(const CdDrive&) = delete;
 
@@ -64,8 +63,14 @@ class CdDrive {
   std::optional<std::string> ReadOneSector(std::int64_t sector, std::span<std::uint8_t> out);
   void SetSpeed(std::uint16_t kilobytesPerSecond);
 
+  // Closed however the drive goes, also when opening it ends the run.
+  struct Device {
+    SystemFile file = NoFile;
+    ~Device();
+  };
+
   std::string path_;
-  SystemFile device_ = NoFile;
+  Device device_;
   std::string name_;
   std::uint32_t sectorsPerCommand_ = 1;
   std::mutex mutex_;  // one command at a time

@@ -9,6 +9,7 @@
 #include "disc/drive/source.h"
 #include "disc/model/image_layout.h"
 #include "disc/model/track_table.h"
+#include "engine/sector_formats.h"
 
 namespace {
 
@@ -67,7 +68,7 @@ std::uint8_t ModeOfTrack(CdDrive& drive, const TocTrack& track) {
   if (!track.data) return 0;
   std::vector<std::uint8_t> sector(RawSectorBytes);
   if (!drive.ReadSectors(track.start, 1, sector).empty()) return 2;
-  return sector[15] == 1 ? 1 : 2;
+  return sector[SectorModeOffset] == 1 ? 1 : 2;
 }
 
 // Appends the rows of the disc's tracks, the BIN offsets counting the
