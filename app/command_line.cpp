@@ -111,7 +111,7 @@ void ParseCommandLine(int argc, const char* const* argv) {
       if (OptionNumber(argument, 2, &number)) RunSettings.UserWriteSize = number;
     } else if (!inputStored) {
       // A drive's name is taken as it is.
-      RunSettings.InputName = NamesCdDrive(std::string(argument))
+      RunSettings.InputName = KindOfDevice(std::string(argument)) != DeviceKind::None
                                   ? std::string(argument)
                                   : WithDefaultExtension(argument, InputExtension(RunSettings.ConversionMode));
       inputStored = true;

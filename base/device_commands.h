@@ -11,11 +11,18 @@
 
 #include "base/system_file.h"
 
-// True when `path` names a CD drive: on Linux a block device that answers
+enum class DeviceKind {
+  None,         // a file, a folder, or nothing at all
+  CdDrive,      // read as the disc it holds
+  OtherDevice,  // refused: it is no CD drive
+};
+
+// What `path` names. On Linux a CD drive is a block device that answers
 // CDROM_GET_CAPABILITY, or one the user may not open at all (the message
-// then says why); on Windows D:, D:\ or \\.\D: of a drive whose type is
-// CD-ROM. Such a name is taken as it is, with no extension added.
-bool NamesCdDrive(const std::string& path);
+// then says why), and any other block device is another device; on Windows
+// D:, D:\ or \\.\D: names a drive, a CD drive when its type is CD-ROM. A
+// device's name is taken as it is, with no extension added.
+DeviceKind KindOfDevice(const std::string& path);
 
 enum class DriveOpenFault { None, NoPermission, Failed };
 

@@ -28,14 +28,14 @@ std::uint32_t QueueLimit(SystemFile device) {
 
 }  // namespace
 
-bool NamesCdDrive(const std::string& path) {
+DeviceKind KindOfDevice(const std::string& path) {
   struct stat status;
-  if (stat(path.c_str(), &status) != 0 || !S_ISBLK(status.st_mode)) return false;
+  if (stat(path.c_str(), &status) != 0 || !S_ISBLK(status.st_mode)) return DeviceKind::None;
   const int device = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (device < 0) return IsPermissionError(errno);
+  if (device < 0) return IsPermissionError(errno) ? DeviceKind::CdDrive : DeviceKind::OtherDevice;
   const bool drive = ioctl(device, CDROM_GET_CAPABILITY, 0) >= 0;
   close(device);
-  return drive;
+  return drive ? DeviceKind::CdDrive : DeviceKind::OtherDevice;
 }
 
 DriveOpening OpenCdDrive(const std::string& path) {

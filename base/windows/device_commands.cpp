@@ -19,11 +19,11 @@ HANDLE HandleOf(SystemFile device) { return reinterpret_cast<HANDLE>(device); }
 
 }  // namespace
 
-bool NamesCdDrive(const std::string& path) {
+DeviceKind KindOfDevice(const std::string& path) {
   const wchar_t letter = DriveLetterOf(path);
-  if (letter == 0) return false;
+  if (letter == 0) return DeviceKind::None;
   const wchar_t root[] = {letter, L':', L'\\', 0};
-  return GetDriveTypeW(root) == DRIVE_CDROM;
+  return GetDriveTypeW(root) == DRIVE_CDROM ? DeviceKind::CdDrive : DeviceKind::OtherDevice;
 }
 
 DriveOpening OpenCdDrive(const std::string& path) {

@@ -111,7 +111,9 @@ void AppendDriveRows(const LayoutRefusal& refuse, const std::vector<DriveTrack>&
 }  // namespace
 
 std::string OpenDiscDrive() {
-  if (!NamesCdDrive(RunSettings.InputName)) return "";
+  const DeviceKind kind = KindOfDevice(RunSettings.InputName);
+  if (kind == DeviceKind::None) return "";
+  if (kind == DeviceKind::OtherDevice) Fatal("%s is not a CD drive.\n\n", RunSettings.InputName.c_str());
   auto source = std::make_shared<DriveSource>(std::make_unique<CdDrive>(RunSettings.InputName));
   const std::string name = source->Drive().Name();
   DiscFiles.push_back({RunSettings.InputName, RunSettings.InputName, 0, source});

@@ -7,8 +7,8 @@
 
 // When InputName names a CD drive: opens it, waits for its disc and returns
 // how the listing names it, "/dev/sr0 (drive: VENDOR PRODUCT)"; "" for any
-// other input. A drive without a disc, or one that cannot be opened, ends
-// the run with a message that says so.
+// other input. A drive without a disc, one that cannot be opened, and a
+// device that is no CD drive end the run with a message that says so.
 std::string OpenDiscDrive();
 
 // True once OpenDiscDrive opened a drive.

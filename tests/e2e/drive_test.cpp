@@ -4,6 +4,9 @@
 // exactly as from its CUE/BIN, under each conversion and switch; a damaged,
 // missing or unreachable disc gets its message, status and folder.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
@@ -367,6 +370,20 @@ TEST_F(DriveFault, InterruptDuringTheReadsKeepsTheOldFile) {
   ASSERT_EQ(Names(files), "out.raw ");
   const std::string old = "an earlier track";
   EXPECT_EQ(files[0].second, Bytes(old.begin(), old.end()));
+}
+
+// A block device that is no CD drive (a loop device that holds nothing)
+// is refused as such, not read as a sheet named after it.
+TEST(DriveDevice, OtherBlockDeviceIsRefused) {
+  SKIP_ON_WINDOWS("Windows names its drives by letter");
+  const ScratchDir dir;
+  const std::string device = dir / "loop";
+  if (geteuid() != 0 || mknod(device.c_str(), S_IFBLK | 0600, makedev(7, 255)) != 0)
+    GTEST_SKIP() << "a block device node cannot be made here";
+  const RunResult run = RunSorvela({"-cue2mpg", device, "out"}, dir.path());
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, Banner + device + " is not a CD drive.\n\n");
+  EXPECT_EQ(FilesOf(dir.path()).size(), 1u);
 }
 
 // A file that is no drive is read as today, a sheet named with its
