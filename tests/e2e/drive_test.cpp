@@ -273,17 +273,27 @@ TEST_F(DriveFault, SectorThatNeverReadsEndsTheRun) {
   EXPECT_EQ(read.files[1].second, Bytes(old.begin(), old.end()));
 }
 
-// An empty Mode 2 sector at `lba`: its sync and header, nothing else.
-Bytes EmptyMode2Sector(int lba) {
+// An empty sector of `mode` at `lba`: silence, or a data sector's sync and
+// header and nothing else.
+Bytes EmptySector(int lba, std::uint8_t mode) {
   Bytes sector(SectorSize, 0);
+  if (mode == 0) return sector;
   std::fill(sector.begin() + 1, sector.begin() + 11, 0xFF);
   const int address = lba + 150;
   const auto bcd = [](int value) { return static_cast<std::uint8_t>(value / 10 * 16 + value % 10); };
   sector[12] = bcd(address / 4500);
   sector[13] = bcd(address / 75 % 60);
   sector[14] = bcd(address % 75);
-  sector[15] = 2;
+  sector[15] = mode;
   return sector;
+}
+
+// `bin` with the sectors `lbas` made empty sectors of `mode`.
+void EmptySectors(Bytes& bin, const std::vector<int>& lbas, std::uint8_t mode) {
+  for (const int lba : lbas) {
+    const Bytes empty = EmptySector(lba, mode);
+    std::copy(empty.begin(), empty.end(), bin.begin() + std::ptrdiff_t{lba} * SectorSize);
+  }
 }
 
 // Under -fix the sectors that never read are empty sectors of their track,
@@ -292,10 +302,7 @@ Bytes EmptyMode2Sector(int lba) {
 TEST_F(DriveFault, FixBridgesUnreadSectorsAndEndsWithStatus2) {
   drive_.faults.failing = {{DamagedSector, DamagedSector + 2, -1}, {DamagedSector + 10, DamagedSector + 10, -1}};
   Bytes bin = ReadFile(dir_ / "disc.bin");
-  for (const int lba : {DamagedSector, DamagedSector + 1, DamagedSector + 2, DamagedSector + 10}) {
-    const Bytes empty = EmptyMode2Sector(lba);
-    std::copy(empty.begin(), empty.end(), bin.begin() + std::ptrdiff_t{lba} * SectorSize);
-  }
+  EmptySectors(bin, {DamagedSector, DamagedSector + 1, DamagedSector + 2, DamagedSector + 10}, 2);
   WriteFile(dir_ / "mended.bin", bin);
   WriteText(dir_ / "mended.cue", "FILE \"mended.bin\" BINARY\n" + SampleTracks);
   for (const std::vector<std::string>& args :
@@ -307,6 +314,35 @@ TEST_F(DriveFault, FixBridgesUnreadSectorsAndEndsWithStatus2) {
     EXPECT_EQ(read.run.status, 2) << read.run.out;
     const std::string report = "\xFE 4 sectors could not be read: 00:08.00-00:08.02, 00:08.10\n\n";
     EXPECT_EQ(WithoutSourceLine(read.run.out), WithoutSourceLine(image.run.out) + report);
+    ExpectSameFiles(read.files, image.files);
+  }
+}
+
+// An unread sector of a Mode 1 track is an empty Mode 1 sector, one of an
+// audio track silence.
+TEST(DriveModes, UnreadSectorsTakeTheirTracksMode) {
+  const ScratchDir dir;
+  Bytes data;
+  for (int lba = 0; lba < 300; ++lba) {
+    Bytes sector = EmptySector(lba, 1);
+    std::fill(sector.begin() + 16, sector.begin() + 2064, static_cast<std::uint8_t>(lba));
+    data.insert(data.end(), sector.begin(), sector.end());
+  }
+  const std::string tracks = "  TRACK 01 MODE1/2352\n    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n    INDEX 01 00:04:00\n";
+  WriteFile(dir / "disc.bin", Concat({data, AudioSectors(300, 9)}));
+  WriteText(dir / "disc.cue", "FILE \"disc.bin\" BINARY\n" + tracks);
+  Bytes bin = ReadFile(dir / "disc.bin");
+  EmptySectors(bin, {100}, 1);
+  EmptySectors(bin, {400, 401}, 0);
+  WriteFile(dir / "mended.bin", bin);
+  WriteText(dir / "mended.cue", "FILE \"mended.bin\" BINARY\n" + tracks);
+  SimulatedDrive drive(dir / "drive", dir / "disc.cue");
+  drive.faults.failing = {{100, 100, -1}, {400, 401, -1}};
+  for (const char* row : {"-track0", "-track1"}) {
+    SCOPED_TRACE(row);
+    const Conversion image = Convert({"-cue2raw", "-fix", row}, dir / "mended.cue", dir / (std::string("image") + row));
+    const Conversion read = Convert({"-cue2raw", "-fix", row}, drive.Name(), dir / (std::string("read") + row), drive.Wrapper());
+    EXPECT_EQ(read.run.status, 2) << read.run.out;
     ExpectSameFiles(read.files, image.files);
   }
 }

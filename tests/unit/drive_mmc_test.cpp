@@ -139,6 +139,8 @@ TEST(DriveMmc, TablesThatCannotBeACdsAreRefused) {
   // beyond the bytes; a length that is not whole entries; no track.
   EXPECT_FALSE(ParseToc(TocAnswer(1, 1, {TocEntry(4, 1, 0)})));
   EXPECT_FALSE(ParseToc(TocAnswer(1, 1, {TocEntry(4, 1, 6000), TocEntry(0, 0xAA, 5000)})));
+  EXPECT_FALSE(ParseToc(TocAnswer(1, 2, {TocEntry(4, 1, 0), TocEntry(0, 2, 5000), TocEntry(0, 0xAA, 5000)})));
+  EXPECT_TRUE(ParseToc(TocAnswer(1, 2, {TocEntry(4, 1, 0), TocEntry(0, 2, 4999), TocEntry(0, 0xAA, 5000)})));
   EXPECT_FALSE(ParseToc(TocAnswer(1, 2, {TocEntry(4, 1, 900), TocEntry(0, 2, 800), TocEntry(0, 0xAA, 5000)})));
   Bytes cut = TocAnswer(1, 1, {TocEntry(4, 1, 0), TocEntry(0, 0xAA, 5000)});
   cut.pop_back();
