@@ -56,9 +56,9 @@
 //   Form 2 with a zero EDC, Mode 1 ones without ECC).
 //   Formatted Q: CONTROL<<4|ADR(1), track, index, relative M:S:F (counting
 //   down to 0 at a pregap's last sector), 0, absolute M:S:F, all BCD, then
-//   the inverted CRC-16 big-endian and four zeros (lead-out: track AAh). Full TOC (format 2):
-//   A0/A1/A2 then the tracks, per session, binary M:S:F, disc type 20h when
-//   a track is Mode 2.
+//   the inverted CRC-16 big-endian and four zeros; a lead-out's names track
+//   AAh. Full TOC (format 2): A0/A1/A2 then the tracks, per session, binary
+//   M:S:F, disc type 20h when a track is Mode 2.
 //
 // SETTINGS (environment)
 //   SIMDRIVE_PATH         the path that is the drive (required)
