@@ -324,16 +324,29 @@ std::uint16_t QCrc(const std::uint8_t* bytes, int count) {
   return crc;
 }
 
+// The session whose lead-out holds `lba`, or null.
+const Session* Disc::LeadOutAt(int lba) const {
+  for (std::size_t s = 0; s < sessions_.size(); ++s) {
+    const bool beforeNext = s + 1 == sessions_.size() || lba < tracks_[sessions_[s + 1].firstTrack].First();
+    if (lba >= sessions_[s].leadOut && beforeNext) return &sessions_[s];
+  }
+  return nullptr;
+}
+
 void Disc::FormattedQ(int lba, std::uint8_t* out) const {
   std::memset(out, 0, QBytes);
   const Track* track = TrackAt(lba);
-  if (track == nullptr) return;
-  const int index = track->IndexAt(lba);
+  const Session* leadOut = track == nullptr ? LeadOutAt(lba) : nullptr;
+  if (track == nullptr && leadOut == nullptr) return;
+  const Track& described = track != nullptr ? *track : tracks_[leadOut->lastTrack];
+  const int index = track != nullptr ? track->IndexAt(lba) : 1;
   // In a pregap the relative time counts down to zero at its last sector.
-  const Msf relative = MsfOfFrames(index == 0 ? track->Start() - 1 - lba : lba - track->Start());
+  const int frames = track == nullptr ? lba - leadOut->leadOut : index == 0 ? track->Start() - 1 - lba : lba - track->Start();
+  const Msf relative = MsfOfFrames(frames);
   const Msf absolute = MsfOfLba(lba);
-  const std::uint8_t q[10] = {static_cast<std::uint8_t>(track->Control() << 4 | 1), Bcd(track->number), Bcd(index),
-                              Bcd(relative.minute), Bcd(relative.second), Bcd(relative.frame), 0,
+  const std::uint8_t q[10] = {static_cast<std::uint8_t>(described.Control() << 4 | 1),
+                              track != nullptr ? Bcd(track->number) : std::uint8_t{0xAA},
+                              Bcd(index), Bcd(relative.minute), Bcd(relative.second), Bcd(relative.frame), 0,
                               Bcd(absolute.minute), Bcd(absolute.second), Bcd(absolute.frame)};
   std::memcpy(out, q, sizeof q);
   const std::uint16_t crc = static_cast<std::uint16_t>(~QCrc(q, sizeof q));

@@ -87,13 +87,15 @@ class Disc {
   // The 2352 bytes of sector `lba`; false where no track holds it or its BIN
   // cannot be read.
   bool ReadRaw(int lba, std::uint8_t* out) const;
-  // The 16 bytes of formatted Q of sector `lba` (which a track holds):
-  // CONTROL/ADR, track, index, relative M/S/F, zero, absolute M/S/F (all
-  // BCD), CRC (big-endian, inverted, as recorded), three zero bytes.
+  // The 16 bytes of formatted Q of sector `lba`, a track's or a lead-out's
+  // (track AAh, index 01), zeros elsewhere: CONTROL/ADR, track, index,
+  // relative M/S/F, zero, absolute M/S/F (all BCD), CRC (big-endian,
+  // inverted, as recorded), four zero bytes.
   void FormattedQ(int lba, std::uint8_t* out) const;
 
  private:
   Disc() = default;
+  const Session* LeadOutAt(int lba) const;
   void SynthesizePregap(const Track& track, int lba, std::uint8_t* out) const;
 
   std::vector<int> files_;  // open BINs

@@ -5,15 +5,25 @@
 //
 // USING IT FROM A TEST
 //   #include "tests/support/simulated_drive.h"
-//   SimulatedDrive drive(scratch.path(), scratch / "disc.cue");      // or {.noDisc = true} ...
-//   drive.faults.failing = {{12345, 12345, 3}};                       // optional
+//   SimulatedDrive drive(scratch / "drive", scratch / "disc.cue");  // "" for no disc
+//   drive.faults.failing = {{12345, 12347, -1}};  // optional: see Faults, Identity,
+//   drive.maxBlocks = 1;                            //   maxBlocks, denied
 //   RunResult run = RunSorvela({"-cue2mpg", drive.Name(), "movie"}, scratch.path(), drive.Wrapper());
-// Name() is the drive's path (Linux) or "D:" (the Windows build under wine,
-// whose prefix links D: to the path). Wrapper() is `env VAR=... ` with the
-// settings below (and, for a sanitized program, the ASan runtime first in
-// LD_PRELOAD), for RunSorvela's wrapper argument. Log() reads back the
-// commands the drive answered (SIMDRIVE_LOG), to check e.g. that retries
-// asked for one sector at a time at a lower speed.
+// The drive's own files (sr0, its log, the Windows build's wine prefix) stay
+// in the folder given first, so that the test's folder can be compared as it
+// should be without them. Name() is the drive's path, or "D:" when the tests
+// run the Windows build (SimulatedDrive then makes the wine prefix whose D:
+// is the drive, with wine_drive.sh, and starts and ends its server).
+// Wrapper() is `env VAR=... ` with the settings below (and, for a sanitized
+// program, the ASan runtime first in LD_PRELOAD), for RunSorvela's wrapper
+// argument. Log() reads back the commands the drive answered, to check
+// e.g. that a retry asked for one sector at a lower speed. A fault that
+// counts (N failures, N not-ready answers) counts within one process.
+// Under wine, IOCTL_SCSI_GET_CAPABILITIES is wine's own answer (32 KiB
+// whatever the drive takes), so maxBlocks below that shows there as error 87
+// (EINVAL) on the larger commands.
+// Linux: a program learns the maximum transfer from BLKSECTGET or
+// SG_GET_RESERVED_SIZE; /sys/dev/block/11:0 does not exist for this drive.
 //
 // WHAT THE PROGRAM SEES
 // - open/open64/openat (and their _2 forms), fopen: the path opens (it must
@@ -46,9 +56,9 @@
 //   Form 2 with a zero EDC, Mode 1 ones without ECC).
 //   Formatted Q: CONTROL<<4|ADR(1), track, index, relative M:S:F (counting
 //   down to 0 at a pregap's last sector), 0, absolute M:S:F, all BCD, then
-//   the inverted CRC-16 big-endian and three zeros. Full TOC (format 2):
-//   A0/A1/A2 then the tracks, per session, binary M:S:F, disc type 20h when
-//   a track is Mode 2.
+//   the inverted CRC-16 big-endian and four zeros; a lead-out's names track
+//   AAh. Full TOC (format 2): A0/A1/A2 then the tracks, per session, binary
+//   M:S:F, disc type 20h when a track is Mode 2.
 //
 // SETTINGS (environment)
 //   SIMDRIVE_PATH         the path that is the drive (required)
