@@ -32,12 +32,15 @@ constexpr std::uint64_t MaxSessions = 99;
 constexpr std::uint32_t NoEncryptionHeader = 0xFFFFFFFF;  // marks a one-file MDX image
 constexpr std::uint8_t FullSubchannel = 0x08;             // 96 bytes of P-W behind each sector
 constexpr std::uint64_t SubchannelStride = 2448;
+// The low bits of a track entry's mode byte: its sector type, 2 for Mode 1.
+constexpr std::uint8_t SectorTypeBits = 0x07, Mode1SectorType = 2;
 constexpr std::size_t MaxNameLength = 1024;
 
 struct AlcoholTrack {
   int point = 0;
   std::int16_t session = 1;
   std::uint64_t stride = 0;  // bytes per sector in the data file
+  bool mode1 = false;
   std::int64_t start = 0;    // index 1 on the disc
   std::uint64_t offset = 0;  // of the index-1 sector in the data file
   std::uint64_t pregap = 0, length = 0;
@@ -132,6 +135,7 @@ AlcoholTrack Descriptor::ReadTrack(ByteSpan entry, std::int16_t session) const {
   track.point = entry[4];
   track.session = session;
   track.stride = LittleEndian(entry, 0x10, 2);
+  track.mode1 = (entry[0] & SectorTypeBits) == Mode1SectorType;
   if (track.stride != 2048 && track.stride != 2336 && track.stride != 2352 && track.stride != SubchannelStride)
     refuse_("track %d has %llu-byte sectors; 2048, 2336, 2352 and 2448 are read", track.point,
             static_cast<ull>(track.stride));
@@ -265,10 +269,10 @@ void MakeRows(const std::vector<AlcoholTrack>& tracks, const LayoutRefusal& refu
     const std::int64_t offset0 = track.pregapStored ? offset1 - static_cast<std::int64_t>(track.pregap * track.stride) : offset1;
     AppendTrackRows(refuse,
                     {static_cast<int>(track.point), track.start - static_cast<std::int64_t>(track.pregap), track.start, offset0, offset1,
-                     static_cast<std::int64_t>(track.End()), format},
+                     static_cast<std::int64_t>(track.End()), format, {}},
                     &track == &tracks.front());
   }
-  if (RunSettings.TrackCount < 1) refuse("one row only: no track follows the first");
+  FinishImageRows(refuse, tracks.size() == 1 && !tracks.front().mode1);
 }
 
 }  // namespace

@@ -27,6 +27,7 @@ constexpr std::size_t SniffSize = 64 * 1024;
 constexpr std::uint64_t SubchannelSize = 96;  // bytes of the .sub per sector
 constexpr std::int64_t MaxEntrySection = 999;
 constexpr std::int64_t MaxTrack = 99;
+constexpr std::int64_t MaxIndex = 99;
 constexpr std::int64_t LeadOutPoint = 0xA2;
 // Bigger than any field of a control file, small enough that no sum overflows.
 constexpr std::int64_t MaxNumber = 1'000'000'000'000;
@@ -90,7 +91,8 @@ struct TocEntry {
 };
 
 struct TrackSection {
-  std::optional<std::int64_t> index0, index1;
+  std::optional<std::int64_t> mode, index0, index1;
+  std::map<std::int64_t, std::optional<std::int64_t>> entries;  // INDEX 2= on, by index number
 };
 
 // The fields of a control file that say where the tracks lie.
@@ -164,9 +166,13 @@ class ControlFileParser {
       }
       case Section::Track: {
         TrackSection& track = file_.tracks[number_];
-        if (EqualsIgnoringCase(key, "INDEX 0")) return &track.index0;
-        if (EqualsIgnoringCase(key, "INDEX 1")) return &track.index1;
-        return nullptr;
+        if (EqualsIgnoringCase(key, "MODE")) return &track.mode;
+        if (!StartsWithIgnoringCase(key, "INDEX ")) return nullptr;
+        const std::optional<std::int64_t> index = ParseNumber(Trimmed(key.substr(6)));
+        if (!index || *index < 0 || *index > MaxIndex) return nullptr;
+        if (*index == 0) return &track.index0;
+        if (*index == 1) return &track.index1;
+        return &track.entries[*index];
       }
       case Section::Other: return nullptr;
     }
@@ -184,6 +190,8 @@ struct CloneCdTrack {
   std::int64_t number = 0;
   std::int64_t start = 0;                // INDEX 1, the [Entry] point's PLBA
   std::optional<std::int64_t> pregap;    // INDEX 0 when given
+  std::optional<std::int64_t> mode;      // MODE= of its [TRACK] section: 0 audio, 1, 2
+  std::vector<IndexPoint> entries;       // INDEX 2= on, in the order of their numbers
 };
 
 struct Disc {
@@ -231,7 +239,7 @@ Disc TracksOfEntries(const ControlFile& file, const LayoutRefusal& refuse) {
     if (start <= previous || start >= disc.leadOut)
       refuse("track %lld starts at sector %lld, not between the track before (%lld) and the lead-out (%lld)",
              static_cast<ll>(number), static_cast<ll>(start), static_cast<ll>(previous), static_cast<ll>(disc.leadOut));
-    disc.tracks.push_back({number, start, std::nullopt});
+    disc.tracks.push_back({number, start, std::nullopt, std::nullopt, {}});
   }
   return disc;
 }
@@ -243,9 +251,12 @@ void AddTrackSections(const ControlFile& file, Disc& disc, const LayoutRefusal& 
     while (i < disc.tracks.size() && disc.tracks[i].number != number) ++i;
     if (i == disc.tracks.size()) refuse("[TRACK %lld] has no [Entry] with its Point", static_cast<ll>(number));
     CloneCdTrack& track = disc.tracks[i];
+    track.mode = section.mode;
     if (section.index1 && *section.index1 != track.start)
       refuse("[TRACK %lld] INDEX 1=%lld differs from its [Entry] PLBA=%lld", static_cast<ll>(number),
              static_cast<ll>(*section.index1), static_cast<ll>(track.start));
+    for (const auto& [index, sector] : section.entries)
+      track.entries.push_back({static_cast<int>(index), *sector});
     if (!section.index0) continue;
     const std::int64_t previous = i == 0 ? -1 : disc.tracks[i - 1].start;
     if (*section.index0 <= previous || *section.index0 > track.start)
@@ -279,10 +290,10 @@ void CheckSubchannelFile(const ImageName& name, std::uint64_t sectors, const Lay
            static_cast<unsigned long long>(size), static_cast<unsigned long long>(sectors));
 }
 
-// The rows of the one-file sheet of the same image: one per pregap and one
-// per track, each running up to the next row's start, the last to the
-// lead-out. The image holds the disc from sector 0, so a first track
-// that starts later has its pregap there, a hidden track: row 0.
+// The rows of the one-file sheet of the same image: one per pregap, one per
+// track and one per entry point, each running up to the next row's start,
+// the last to the lead-out. The image holds the disc from sector 0, so a
+// first track that starts later has its pregap there, a hidden track: row 0.
 void MakeRows(const Disc& disc, const LayoutRefusal& refuse) {
   struct RowStart {
     int track, index;
@@ -295,14 +306,21 @@ void MakeRows(const Disc& disc, const LayoutRefusal& refuse) {
     const std::optional<std::int64_t> pregap = first && !track.pregap ? std::optional<std::int64_t>(0) : track.pregap;
     if (pregap && *pregap < track.start) starts.push_back({number, 0, *pregap});
     starts.push_back({number, 1, track.start});
+    for (const IndexPoint& entry : track.entries) starts.push_back({number, entry.index, entry.sector});
   }
   for (std::size_t i = 0; i < starts.size(); ++i) {
     const std::int64_t sector = starts[i].sector;
     const std::int64_t end = i + 1 < starts.size() ? starts[i + 1].sector : disc.leadOut;
+    if (end <= sector && i + 1 < starts.size())
+      refuse("[TRACK %d] INDEX %d=%lld is not before [TRACK %d] INDEX %d=%lld", starts[i].track, starts[i].index,
+             static_cast<ll>(sector), starts[i + 1].track, starts[i + 1].index, static_cast<ll>(end));
+    if (end <= sector)
+      refuse("[TRACK %d] INDEX %d=%lld is not before the lead-out at sector %lld", starts[i].track, starts[i].index,
+             static_cast<ll>(sector), static_cast<ll>(end));
     AppendImageRow(refuse, starts[i].track, starts[i].index, sector, {static_cast<std::int32_t>(RawSectorSize)},
                    sector * RawSectorSize, end * RawSectorSize);
   }
-  if (RunSettings.TrackCount < 1) refuse("one row only: no track follows the first");
+  FinishImageRows(refuse, disc.tracks.size() == 1 && disc.tracks.front().mode != 1);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <array>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "base/byte_stream.h"
@@ -64,9 +65,11 @@ std::optional<Trailer> ReadTrailer(ByteStream& stream) {
 struct CdiTrack {
   int number = 0;  // on the disc, from 1
   std::int16_t session = 1;
+  std::uint64_t mode = 0;  // 0 audio, 1, 2
   RowFormat format;
   std::int64_t start = 0;  // index 1 on the disc
   std::uint64_t pregap = 0, total = 0;  // sectors; total holds the pregap
+  std::vector<IndexPoint> entries;      // index 2 on, each with sectors of its own
 };
 
 // Reads the descriptor front to back; every read is bounded by its end.
@@ -148,9 +151,12 @@ CdiTrack DescriptorReader::ReadTrack(std::int16_t session, int number) {
   if (indexes < 2 || indexes > MaxIndexes)
     refuse_("track %d has %llu indexes, not 2 to %llu", number, static_cast<ull>(indexes), static_cast<ull>(MaxIndexes));
   std::uint64_t indexSum = 0;
+  std::vector<std::pair<int, std::uint64_t>> entryOffsets;  // index 2 on: its number, its sectors after index 1
   for (std::uint64_t i = 0; i < indexes; ++i) {
     const std::uint64_t length = Number(4, entry);
     if (i == 0) track.pregap = length;
+    // An index without sectors, or right at index 1, adds no row.
+    if (i >= 2 && length > 0 && indexSum > track.pregap) entryOffsets.emplace_back(static_cast<int>(i), indexSum - track.pregap);
     indexSum += length;
   }
   SkipCdText(entry);
@@ -177,6 +183,9 @@ CdiTrack DescriptorReader::ReadTrack(std::int16_t session, int number) {
     refuse_("track %d has %llu sectors, but its indexes hold %llu", number, static_cast<ull>(track.total),
             static_cast<ull>(indexSum));
   if (track.total <= track.pregap) refuse_("track %d holds no sector after its pregap", number);
+  for (const auto& [index, offset] : entryOffsets)
+    track.entries.push_back({index, track.start + static_cast<std::int64_t>(offset)});
+  track.mode = mode;
   track.format = ReadModes[static_cast<std::size_t>(readMode)];
   track.format.session = session;
   return track;
@@ -216,11 +225,12 @@ void MakeRows(const std::vector<CdiTrack>& tracks, std::uint64_t dataEnd, const 
     if (previousEnd > LastDiscSector + 1) refuse("track %d ends past the disc's last sector (99:59:74)", track.number);
     AppendTrackRows(refuse,
                     {static_cast<int>(track.number), index0, track.start, static_cast<std::int64_t>(base),
-                     static_cast<std::int64_t>(base + track.pregap * stride), static_cast<std::int64_t>(end), track.format},
+                     static_cast<std::int64_t>(base + track.pregap * stride), static_cast<std::int64_t>(end), track.format,
+                     track.entries},
                     &track == &tracks.front());
     base = end;
   }
-  if (RunSettings.TrackCount < 1) refuse("one row only: no track follows the first");
+  FinishImageRows(refuse, tracks.size() == 1 && tracks.front().mode != Mode1Track);
 }
 
 }  // namespace

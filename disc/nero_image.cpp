@@ -65,6 +65,8 @@ std::int32_t SectorSizeOfMode(std::uint8_t code) {
   }
 }
 
+bool IsMode1(std::uint8_t code) { return code == 0x00 || code == 0x05 || code == 0x0F; }
+
 bool HasSyncAt(std::uint64_t offset) {
   std::array<std::uint8_t, SyncPattern.size()> bytes;
   InputStream.Seek(offset);
@@ -81,14 +83,18 @@ std::string PrintableId(ByteSpan id) {
 struct NeroTrack {
   int number = 0;
   std::int32_t sectorSize = 0;  // bytes per sector in the file
+  bool mode1 = false;
   std::uint64_t index0 = 0, index1 = 0, end = 0;  // offsets in the file
   std::int64_t sector0 = 0, sector1 = 0;          // disc addresses of index 0 and index 1
   std::uint64_t startField = 0;                   // a track-at-once entry's start sector
+  std::vector<IndexPoint> entries;                // its cue points of index 02 on
 };
 
-// The disc addresses a cue chunk gives: index 00 and 01 of each track and the lead-out.
+// The disc addresses a cue chunk gives: index 00 and 01 of each track, its
+// entry points (index 02 on), and the lead-out.
 struct CuePoints {
   std::array<std::optional<std::int64_t>, MaxTracks + 1> index0, index1;
+  std::array<std::vector<IndexPoint>, MaxTracks + 1> entries;
   std::optional<std::int64_t> leadOut;
 };
 
@@ -183,8 +189,11 @@ void NeroLayout::ReadCuePoints(const std::string& id, ByteSpan body) {
     }
     const int track = CueNumber(point[1]);
     const int index = CueNumber(point[2]);
-    if (track == 0 || index > 1) continue;  // the lead-in, and indexes inside a track
-    StoreCuePoint(index == 0 ? cue.index0[track] : cue.index1[track], track, index, sector);
+    if (track == 0) continue;  // the lead-in
+    if (index > 1)
+      cue.entries[track].push_back({index, sector});
+    else
+      StoreCuePoint(index == 0 ? cue.index0[track] : cue.index1[track], track, index, sector);
   }
 }
 
@@ -245,6 +254,7 @@ void NeroLayout::ReadDiscAtOnce(const std::string& id, ByteSpan body) {
     if (SectorSizeOfMode(mode) != size)
       refuse_("track %d has %d-byte sectors, which its mode code 0x%02x does not have", track.number, size, mode);
     track.sectorSize = ReadableSize(track.number, size);
+    track.mode1 = IsMode1(mode);
     track.index0 = BigEndian(entry, 18, width);
     track.index1 = BigEndian(entry, 18 + width, width);
     track.end = BigEndian(entry, 18 + 2 * width, width);
@@ -279,6 +289,7 @@ void NeroLayout::ReadTrackAtOnce(const std::string& id, ByteSpan body) {
     track.startField = BigEndian(entry, 2 * width + 4, 4);
     CheckInsideData(track.number, offset, length);
     track.sectorSize = TrackAtOnceSize(track.number, mode, offset, length);
+    track.mode1 = IsMode1(mode);
     CheckWholeSectors(track.number, length, track.sectorSize);
     track.index0 = track.index1 = offset;
     track.end = offset + length;
@@ -330,7 +341,7 @@ void NeroLayout::CheckWholeSectors(int track, std::uint64_t length, std::int32_t
 std::int64_t NeroLayout::PlaceAtOnce(const NeroSession& session, const CuePoints& cue) {
   const int first = tracks_[session.firstTrack].number, last = tracks_[session.endTrack - 1].number;
   for (int t = 1; t <= static_cast<int>(MaxTracks); ++t)
-    if (cue.index1[t] && (t < first || t > last))
+    if ((cue.index1[t] || !cue.entries[t].empty()) && (t < first || t > last))
       refuse_("the cue points name track %d, which the track list does not hold", t);
   if (!cue.leadOut) refuse_("the cue points have no lead-out (track AA)");
   for (std::size_t i = session.firstTrack; i < session.endTrack; ++i) {
@@ -340,6 +351,7 @@ std::int64_t NeroLayout::PlaceAtOnce(const NeroSession& session, const CuePoints
     track.sector1 = *index1;
     const auto pregap = static_cast<std::int64_t>((track.index1 - track.index0) / static_cast<std::uint64_t>(track.sectorSize));
     track.sector0 = cue.index0[track.number].value_or(track.sector1 - pregap);
+    track.entries = cue.entries[track.number];
   }
   return *cue.leadOut;
 }
@@ -402,11 +414,12 @@ void NeroLayout::MakeRows() const {
       const NeroTrack& track = tracks_[i];
       const RowFormat format = FormatOfStride(track.sectorSize, static_cast<std::int16_t>(s + 1));
       AppendTrackRows(refuse_,
-                      {track.number, track.sector0, track.sector1, at(track.index0), at(track.index1), at(track.end), format},
+                      {track.number, track.sector0, track.sector1, at(track.index0), at(track.index1), at(track.end), format,
+                       track.entries},
                       i == 0);
     }
   }
-  if (RunSettings.TrackCount < 1) refuse_("one row only: no track follows the first");
+  FinishImageRows(refuse_, tracks_.size() == 1 && !tracks_.front().mode1);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "disc/chd/image.h"
 
 #include <memory>
+#include <vector>
 
 #include "base/run_settings.h"
 #include "disc/chd/container.h"
@@ -21,7 +22,8 @@ ImageTrack RowsOfTrack(const ChdTrack& track, std::int64_t sector, std::int64_t 
           .offset0 = offset,
           .offset1 = offset + pregap * size,
           .end = offset + track.Frames * size,
-          .format = {static_cast<std::int32_t>(size), 0, 1}};
+          .format = {static_cast<std::int32_t>(size), 0, 1},
+          .entries = {}};
 }
 
 }  // namespace
@@ -36,7 +38,8 @@ void ReadChdImage() {
     sector += track.Frames;
     offset += track.Frames * std::int64_t{track.DataSize};
   }
-  if (RunSettings.TrackCount < 1) refuse("one row only: no track follows the first");
+  const std::vector<ChdTrack>& tracks = file->Tracks();
+  FinishImageRows(refuse, tracks.size() == 1 && !tracks.front().Type.starts_with("MODE1"));
   // Without -track## the conversion reads the whole disc.
   const bool wholeDisc = RunSettings.TrackOptionCount == 0;
   auto source = std::make_shared<ChdSource>(std::move(file), RunSettings.InputName, wholeDisc);

@@ -11,6 +11,7 @@
 #include "disc/cue/bin_lookup.h"
 #include "disc/cue/text.h"
 #include "disc/cue/encoding.h"
+#include "disc/model/image_layout.h"
 #include "disc/model/track_table.h"
 #include "engine/sector_formats.h"
 
@@ -249,8 +250,12 @@ void ReadCueSheet() {
 
   if (!state.fileSeen) Fatal("Error in CUE file!  Missing FILE information.\n\n");
   if (RunSettings.TrackCount >= 1) return FinishRows(state);
-  if (state.modeDigit != '1')
-    Fatal("CUE file is incomplete and is missing the necessary track information.\n\n");
+  if (state.modeDigit != '1') {
+    if (RunSettings.TrackCount < 0)
+      Fatal("CUE file is incomplete and is missing the necessary track information.\n\n");
+    MakeLoneTrackRows();
+    return FinishRows(state);
+  }
   if (RunSettings.ConversionMode != ConversionMode::CueToMpeg)
     Fatal("\nThere are no plans to support Mode 1 images. *True* VCDs are burned as Mode 2.\n"
           "If you still wish to extract the MPEG stream from the Mode 1 image,\n"

@@ -64,7 +64,34 @@ void AppendTrackRows(const LayoutRefusal& refuse, const ImageTrack& track, bool 
     offset0 += beforeProgramArea * stride;
   }
   if (offset0 < track.offset1) AppendImageRow(refuse, track.number, 0, sector0, track.format, offset0, track.offset1);
-  AppendImageRow(refuse, track.number, 1, track.sector1, track.format, track.offset1, track.end);
+  const std::int64_t stride = track.format.Stride();
+  const std::int64_t sectors = (track.end - track.offset1) / stride;
+  IndexPoint row{1, track.sector1};
+  for (const IndexPoint& entry : track.entries) {
+    if (entry.index <= row.index)
+      refuse("track %d gives index %02d after index %02d", track.number, entry.index, row.index);
+    if (entry.sector <= row.sector || entry.sector >= track.sector1 + sectors)
+      refuse("track %d index %02d lies at sector %lld, not after index %02d at %lld and before the track's end at %lld",
+             track.number, entry.index, static_cast<long long>(entry.sector), row.index,
+             static_cast<long long>(row.sector), static_cast<long long>(track.sector1 + sectors));
+    AppendImageRow(refuse, track.number, row.index, row.sector, track.format,
+                   track.offset1 + (row.sector - track.sector1) * stride,
+                   track.offset1 + (entry.sector - track.sector1) * stride);
+    row = entry;
+  }
+  AppendImageRow(refuse, track.number, row.index, row.sector, track.format,
+                 track.offset1 + (row.sector - track.sector1) * stride, track.end);
+}
+
+void MakeLoneTrackRows() {
+  TrackTable[1] = TrackTable[0];
+  TrackTable[0].EndOffset = 0;
+  RunSettings.TrackCount = 1;
+}
+
+void FinishImageRows(const LayoutRefusal& refuse, bool loneTrackOfOtherMode) {
+  if (RunSettings.TrackCount == 0 && loneTrackOfOtherMode) MakeLoneTrackRows();
+  if (RunSettings.TrackCount < 1) refuse("one row only: no track follows the first");
 }
 
 ImageName ImageNameOf(const std::string& descriptionFile) {

@@ -55,6 +55,13 @@ RowFormat FormatOfStride(std::int64_t stride, std::int16_t session);
 void AppendImageRow(const LayoutRefusal& refuse, int track, int index, std::int64_t sector, const RowFormat& format,
                     std::int64_t start, std::int64_t end);
 
+// An index point of a track after its index 1 (an entry point, a movie's
+// chapter): its number and its disc address.
+struct IndexPoint {
+  int index = 0;
+  std::int64_t sector = 0;
+};
+
 // A track as an image gives it: where its index 0 and index 1 lie on the
 // disc and in the image file, and where it ends in the file. The file holds
 // no pregap when offset0 equals offset1.
@@ -63,13 +70,28 @@ struct ImageTrack {
   std::int64_t sector0 = 0, sector1 = 0;
   std::int64_t offset0 = 0, offset1 = 0, end = 0;
   RowFormat format;
+  std::vector<IndexPoint> entries;  // index 02, 03 ... in disc order
 };
 
-// The rows of a track: its pregap where the file holds one, then index 1 up
-// to the track's end. `firstOfDisc`: the disc's first pregap begins before
+// The rows of a track: its pregap where the file holds one, then index 1
+// and each entry point, each up to the next, the last to the track's end.
+// An entry point not inside the track after index 1, or not after the one
+// before, is refused. `firstOfDisc`: the disc's first pregap begins before
 // the program area, where a sheet of the same disc has no bytes; only its
 // part from sector 0 on (a hidden track before index 1) becomes a row.
 void AppendTrackRows(const LayoutRefusal& refuse, const ImageTrack& track, bool firstOfDisc);
+
+// A disc of one track that is not Mode 1 (a CD-i disc is one Mode 2 track)
+// in one row, row 0, becomes rows 0 and 1: row 1 the track, and row 0 keeps
+// its values but holds nothing, so that the conversions take the track as a
+// run of one row takes it, with every switch, as a lone Mode 1 track of a
+// sheet is taken.
+void MakeLoneTrackRows();
+
+// The end of an image reader's rows: a disc of one row gets the rows of
+// MakeLoneTrackRows when `loneTrackOfOtherMode` (the disc holds one track,
+// and it is not Mode 1), and is refused otherwise.
+void FinishImageRows(const LayoutRefusal& refuse, bool loneTrackOfOtherMode);
 
 // A description file's name without its extension, and whether that
 // extension is written in capitals.

@@ -182,6 +182,7 @@ TocTrack TocParser::ParseTrack(int number) {
   track.sectorSize = BlockSizeOfMode(token_);
   if (track.sectorSize == 0)
     Unexpected("a mode (AUDIO, MODE1, MODE1_RAW, MODE2, MODE2_RAW, MODE2_FORM1, MODE2_FORM2, MODE2_FORM_MIX)");
+  track.mode1 = token_.text.starts_with("MODE1");
   Advance();
   if (Take("RW") || Take("RW_RAW")) track.subchannelSize = 96;
   ParseFlags();

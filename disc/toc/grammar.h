@@ -28,6 +28,7 @@ struct TocTrack {
   int line = 0;
   int number = 0;
   std::int32_t sectorSize = 0;      // bytes of one block of the track's mode
+  bool mode1 = false;               // MODE1 or MODE1_RAW
   std::int32_t subchannelSize = 0;  // 96 with RW or RW_RAW, stored after each block
   std::vector<TocPiece> pieces;
   // Index 1 lies `startBlocks` blocks after the track's start (START with a

@@ -212,5 +212,5 @@ void ReadTocImage() {
   const std::vector<TocTrack> tracks = ParseTocText(ReadTocText(refuse), refuse);
   TocLayout layout(refuse);
   for (const TocTrack& track : tracks) layout.LayOut(track);
-  if (RunSettings.TrackCount < 1) refuse("one row only: no track follows the first");
+  FinishImageRows(refuse, tracks.size() == 1 && !tracks.front().mode1);
 }

@@ -302,7 +302,7 @@ TEST(CueMode1, Cue2MpgWritesTheUserDataOfEachSector) {
   EXPECT_EQ(ReadFile(dir / "later.mpg"), expected);
 }
 
-TEST(CueMode1, OtherConversionsAndMode2SheetsOfOneIndexAreRefused) {
+TEST(CueMode1, OtherConversionsAndMode2SheetsWithoutAnIndexAreRefused) {
   ScratchDir dir;
   Mode1Disc disc(dir);
   RunResult run = RunSorvela({"-cue2raw", "m1", "t"}, dir.path());
@@ -311,11 +311,17 @@ TEST(CueMode1, OtherConversionsAndMode2SheetsOfOneIndexAreRefused) {
                          "If you still wish to extract the MPEG stream from the Mode 1 image,\n"
                          "try the -cue2mpg option instead.\nNOTE: Mode 1 support in -cue2mpg not fully tested.\n");
   EXPECT_EQ(run.status, 1);
-  WriteText(dir / "m2.cue", "FILE \"m1.bin\" BINARY\n  TRACK 01 MODE2/2352\n    INDEX 01 00:00:00\n");
-  run = RunSorvela({"-cue2mpg", "m2", "t"}, dir.path());
-  EXPECT_EQ(run.out, CueOpening("MPEG destination --> t.mpg", "cue2mpg", "m2.cue") +
-                         "CUE file is incomplete and is missing the necessary track information.\n\n");
-  EXPECT_EQ(run.status, 1);
+  // A lone Mode 2 track needs its INDEX line; a sheet without a TRACK line
+  // holds no track.
+  for (const char* sheet : {"FILE \"m1.bin\" BINARY\n  TRACK 01 MODE2/2352\n", "FILE \"m1.bin\" BINARY\n"}) {
+    WriteText(dir / "m2.cue", sheet);
+    run = RunSorvela({"-cue2mpg", "m2", "t"}, dir.path());
+    EXPECT_EQ(run.out, CueOpening("MPEG destination --> t.mpg", "cue2mpg", "m2.cue") +
+                           "CUE file is incomplete and is missing the necessary track information.\n\n")
+        << sheet;
+    EXPECT_EQ(run.status, 1);
+  }
+  EXPECT_FALSE(FileExists(dir / "t.mpg"));
 }
 
 std::string Repeated(const std::string& text, int times) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <optional>
+#include <sstream>
 #include <functional>
 
 #include "tests/support/disc_images.h"
@@ -117,6 +118,57 @@ INSTANTIATE_TEST_SUITE_P(Layouts, SampleDiscImage, testing::ValuesIn(SampleLayou
 
 // The same image under a CloneCD control file and under a one-FILE sheet:
 // every line of every conversion is the same but the source's name.
+// The rows of a listing, each as its number, time, sector size and length
+// in bytes: what a layout that stores the disc from another offset lists as
+// the sheet does.
+std::string RowLengths(const std::string& out) {
+  std::string rows;
+  std::istringstream lines(ListingOf(out));
+  for (std::string line; std::getline(lines, line);) {
+    int number, size;
+    char time[16];
+    long long start, end;
+    if (std::sscanf(line.c_str(), " %d %15s %d bytes/sector %lld %lld", &number, time, &size, &start, &end) == 5)
+      rows += std::to_string(number) + " " + time + " " + std::to_string(size) + " " + std::to_string(end - start) + "\n";
+  }
+  return rows;
+}
+
+enum class SheetMatch { Printed, Rows };
+
+// Each CUE conversion of `image` writes the files that it writes of `sheet`,
+// the one-file sheet of the same disc, and prints what it prints of the
+// sheet (but for the input's name), or, where the image holds the disc from
+// another offset, lists rows of the same times and lengths.
+void ExpectRunsAsTheSheet(const ScratchDir& dir, const std::string& image, const std::string& sheet, SheetMatch match) {
+  for (const std::vector<std::string>& options :
+       {std::vector<std::string>{"-cue2mpg"}, {"-cue2raw", "-track2"}, {"-cue2dat"}, {"-cue2mpg", "-nobumper", "-track4"}}) {
+    std::vector<std::string> fromImage = options, fromSheet = options;
+    fromImage.insert(fromImage.end(), {image, "a/out"});
+    fromSheet.insert(fromSheet.end(), {sheet, "b/out"});
+    std::filesystem::create_directories(dir / "a");
+    std::filesystem::create_directories(dir / "b");
+    RunResult fromImageRun = RunSorvela(fromImage, dir.path());
+    RunResult fromSheetRun = RunSorvela(fromSheet, dir.path());
+    EXPECT_EQ(fromImageRun.status, 0) << fromImageRun.out;
+    std::string expected = fromSheetRun.out;
+    expected.replace(expected.find(sheet), sheet.size(), image);
+    for (std::size_t at; (at = expected.find("b/out")) != std::string::npos;) expected.replace(at, 5, "a/out");
+    if (match == SheetMatch::Printed)
+      EXPECT_EQ(fromImageRun.out, expected) << image << " " << options[0];
+    else
+      EXPECT_EQ(RowLengths(fromImageRun.out), RowLengths(expected)) << image << " " << options[0];
+    for (const auto& entry : std::filesystem::directory_iterator(dir / "b"))
+      EXPECT_SAME_BYTES(ReadFile(dir / "a" / entry.path().filename()), ReadFile(entry.path())) << entry.path();
+    const auto count = [](const std::string& folder) {
+      return std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator());
+    };
+    EXPECT_EQ(count(dir / "a"), count(dir / "b")) << image << " " << options[0];
+    std::filesystem::remove_all(dir / "a");
+    std::filesystem::remove_all(dir / "b");
+  }
+}
+
 TEST(CloneCdImage, RunsExactlyAsTheOneFileSheetOfTheSameImage) {
   ScratchDir dir;
   WriteText(dir / "disc.ccd", CloneCdTextOf(SampleTracks));
@@ -125,26 +177,61 @@ TEST(CloneCdImage, RunsExactlyAsTheOneFileSheetOfTheSameImage) {
             "FILE \"disc.img\" BINARY\n  TRACK 01 MODE2/2352\n    INDEX 01 00:00:00\n  TRACK 02 MODE2/2352\n"
             "    INDEX 00 00:04:00\n    INDEX 01 00:06:00\n  TRACK 03 MODE2/2352\n    INDEX 00 00:09:72\n"
             "    INDEX 01 00:11:72\n");
-  for (const std::vector<std::string>& options :
-       {std::vector<std::string>{"-cue2mpg"}, {"-cue2raw", "-track2"}, {"-cue2dat"}, {"-cue2mpg", "-nobumper", "-track4"}}) {
-    std::vector<std::string> fromImage = options, fromSheet = options;
-    fromImage.insert(fromImage.end(), {"disc.ccd", "a/out"});
-    fromSheet.insert(fromSheet.end(), {"sheet.cue", "b/out"});
-    std::filesystem::create_directories(dir / "a");
-    std::filesystem::create_directories(dir / "b");
-    RunResult image = RunSorvela(fromImage, dir.path());
-    RunResult sheet = RunSorvela(fromSheet, dir.path());
-    EXPECT_EQ(image.status, 0) << image.out;
-    std::string expected = sheet.out;
-    expected.replace(expected.find("sheet.cue"), 9, "disc.ccd");
-    for (std::size_t at; (at = expected.find("b/out")) != std::string::npos;) expected.replace(at, 5, "a/out");
-    EXPECT_EQ(image.out, expected) << options[0];
-    for (const auto& entry : std::filesystem::directory_iterator(dir / "b"))
-      EXPECT_EQ(ReadFile(dir / "a" / entry.path().filename()), ReadFile(entry.path())) << entry.path();
-    std::filesystem::remove_all(dir / "a");
-    std::filesystem::remove_all(dir / "b");
-  }
+  ExpectRunsAsTheSheet(dir, "disc.ccd", "sheet.cue", SheetMatch::Printed);
 }
+
+// The sample disc with entry points: two in the PAL movie, at sectors 600
+// and 700, one in the NTSC movie at 1000. A layout that records them gives
+// a row for each, as the sheet does, so -track4 is the same row in both.
+const std::vector<DiscTrack> ChapteredTracks{{0, 0, 300}, {300, 450, 747, {600, 700}}, {747, 897, 1345, {1000}}};
+const char* const ChapteredSheet =
+    "FILE \"disc.img\" BINARY\n  TRACK 01 MODE2/2352\n    INDEX 01 00:00:00\n  TRACK 02 MODE2/2352\n"
+    "    INDEX 00 00:04:00\n    INDEX 01 00:06:00\n    INDEX 02 00:08:00\n    INDEX 03 00:09:25\n"
+    "  TRACK 03 MODE2/2352\n    INDEX 00 00:09:72\n    INDEX 01 00:11:72\n    INDEX 02 00:13:25\n";
+
+struct ChapteredLayout {
+  const char* name;
+  const char* input;
+  std::function<void(const ScratchDir&)> write;
+  SheetMatch match;
+};
+
+void PrintTo(const ChapteredLayout& layout, std::ostream* out) { *out << layout.name; }
+
+class ChapteredDisc : public testing::TestWithParam<ChapteredLayout> {};
+
+TEST_P(ChapteredDisc, ListsAndWritesAnEntryPointsRowAsTheSheet) {
+  ScratchDir dir;
+  WriteFile(dir / "disc.img", Bin);
+  WriteText(dir / "sheet.cue", ChapteredSheet);
+  GetParam().write(dir);
+  const RunResult listed = RunSorvela({"-cue2mpg", "-track9", GetParam().input, "out"}, dir.path());
+  EXPECT_NE(RowLengths(listed.out).find("2 00:06.00 2352 352800\n3 00:08.00 2352 235200\n4 00:09.25 2352 110544\n"),
+            std::string::npos)
+      << listed.out;
+  ExpectRunsAsTheSheet(dir, GetParam().input, "sheet.cue", GetParam().match);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, ChapteredDisc,
+    testing::Values(
+        ChapteredLayout{"NeroDiscAtOnceCuex", "disc.nrg",
+                        [](const ScratchDir& dir) {
+                          WriteFile(dir / "disc.nrg", NeroDaoImageOf(Bin, ChapteredTracks, NeroFooter::V2));
+                        },
+                        SheetMatch::Rows},
+        ChapteredLayout{"NeroDiscAtOnceCues", "disc.nrg",
+                        [](const ScratchDir& dir) {
+                          WriteFile(dir / "disc.nrg", NeroDaoImageOf(Bin, ChapteredTracks, NeroFooter::V1));
+                        },
+                        SheetMatch::Rows},
+        ChapteredLayout{"DiscJuggler", "disc.cdi",
+                        [](const ScratchDir& dir) { WriteFile(dir / "disc.cdi", DiscJugglerImageOf(Bin, ChapteredTracks, 2)); },
+                        SheetMatch::Rows},
+        ChapteredLayout{"CloneCd", "disc.ccd",
+                        [](const ScratchDir& dir) { WriteText(dir / "disc.ccd", CloneCdTextOf(ChapteredTracks)); },
+                        SheetMatch::Printed}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Without -fix the empty sectors behind a stream come out as zero pieces. A
 // Nero track's main row runs to the track's end, as the sheet's row runs up
@@ -479,7 +566,8 @@ const std::vector<BrokenLayout> BrokenLayouts{
      "Nero image!  disc.nrg: track 1 has 5000 bytes, not a whole number of 2336-byte sectors"},
     {"NeroUnknownMode", [](const ScratchDir& d) { WriteNero(d, Concat({Tao({{0, 10 * Small, 9, 0}, {10 * Small, 10 * Small, 3, 10}}), End})); },
      "Nero image!  disc.nrg: track 1 has the unknown mode code 0x09"},
-    {"NeroOneTrackOnly", [](const ScratchDir& d) { WriteNero(d, Concat({Tao({{0, 20 * Small, 3, 0}}), End})); },
+    // A lone track is one row only when it is Mode 1 (mode code 0).
+    {"NeroOneMode1TrackOnly", [](const ScratchDir& d) { WriteNero(d, Concat({Tao({{0, 20 * 2048, 0, 0}}), End})); },
      "Nero image!  disc.nrg: one row only: no track follows the first"},
     {"NeroDiscAtOnceWithoutCuePoints",
      [](const ScratchDir& d) { WriteFile(d / "disc.nrg", NeroImage(DaoData, Concat({NeroChunk("DAOX", DaoBody(1, TwoDaoTracks, 8)), End}), NeroFooter::V2)); },
@@ -521,6 +609,22 @@ const std::vector<BrokenLayout> BrokenLayouts{
        WriteDao(d, points, tracks, Bytes(100 * 2352, 0x00));
      },
      "Nero image!  disc.nrg: more than 98 rows (tracks and pregaps)"},
+    // Entry points (index 02 on) lie inside their track, after index 01 and
+    // the one before.
+    {"NeroEntryPointAtIndexOne", [](const ScratchDir& d) { WriteDao(d, {{1, 1, 0}, {2, 0, 8}, {2, 1, 10}, {2, 2, 10}, {0xAA, 1, 20}}); },
+     "Nero image!  disc.nrg: track 2 index 02 lies at sector 10, not after index 01 at 10 and before the track's end at 20"},
+    {"NeroEntryPointAtTheTracksEnd", [](const ScratchDir& d) { WriteDao(d, {{1, 1, 0}, {2, 0, 8}, {2, 1, 10}, {2, 2, 20}, {0xAA, 1, 20}}); },
+     "Nero image!  disc.nrg: track 2 index 02 lies at sector 20, not after index 01 at 10 and before the track's end at 20"},
+    {"NeroEntryPointTwice", [](const ScratchDir& d) { WriteDao(d, {{1, 1, 0}, {2, 0, 8}, {2, 1, 10}, {2, 2, 12}, {2, 2, 14}, {0xAA, 1, 20}}); },
+     "Nero image!  disc.nrg: track 2 gives index 02 after index 02"},
+    {"NeroEntryPointOfAnotherTrack", [](const ScratchDir& d) { WriteDao(d, {{1, 1, 0}, {2, 1, 10}, {3, 2, 15}, {0xAA, 1, 20}}); },
+     "Nero image!  disc.nrg: the cue points name track 3, which the track list does not hold"},
+    {"CloneCdEntryPointAtIndexOne", [](const ScratchDir& d) { WriteCloneCd(d, "INDEX 1=10\r\n", "INDEX 1=10\r\nINDEX 2=10\r\n"); },
+     "CloneCD image!  disc.ccd: [TRACK 2] INDEX 1=10 is not before [TRACK 2] INDEX 2=10"},
+    {"CloneCdEntryPointInTheNextTrack", [](const ScratchDir& d) { WriteCloneCd(d, "INDEX 1=0\r\n", "INDEX 1=0\r\nINDEX 2=9\r\n"); },
+     "CloneCD image!  disc.ccd: [TRACK 1] INDEX 2=9 is not before [TRACK 2] INDEX 0=8"},
+    {"CloneCdEntryPointAtTheLeadOut", [](const ScratchDir& d) { WriteCloneCd(d, "INDEX 1=10\r\n", "INDEX 1=10\r\nINDEX 3=20\r\n"); },
+     "CloneCD image!  disc.ccd: [TRACK 2] INDEX 3=20 is not before the lead-out at sector 20"},
     {"CloneCdEntryCount", [](const ScratchDir& d) { WriteCloneCd(d, "TocEntries=5", "TocEntries=6"); },
      "CloneCD image!  disc.ccd: TocEntries=6, but the file holds 5 [Entry] sections"},
     {"CloneCdNoLeadOut", [](const ScratchDir& d) { WriteCloneCd(d, "Point=0xa2", "Point=0xb0"); },

@@ -1,6 +1,8 @@
 // Entry points (chapters) in CUE sheets: a row followed by an INDEX 02 or
 // later line of its own track runs up to that row, as every row runs up to
-// the next in its file, so that a movie's chapters hold every sector of it. Sheets made here, each sector an MPEG
+// the next in its file, so that a movie's chapters hold every sector of it.
+// Then discs authored by vcdxbuild, and a disc of movie and audio tracks, in
+// every layout: the same rows and files, every sector of every track. Sheets made here, each sector an MPEG
 // pack, and their listings and files under the three CUE conversions.
 #include <gtest/gtest.h>
 
@@ -10,6 +12,8 @@
 #include <sstream>
 
 #include "tests/support/authored_discs.h"
+#include "tests/support/chd_discs.h"
+#include "tests/support/disc_images.h"
 #include "tests/support/disc_runs.h"
 #include "tests/support/expected.h"
 #include "tests/support/fixtures.h"
@@ -204,23 +208,78 @@ TEST(EntryPointSheet, TrackOptionWritesTheChapterWhole) {
   EXPECT_SAME_BYTES(ReadFile(dir / "chapter.mpg"), RowPart(sheet.files[0].Stream(), sheet.rows[2], Pack));
 }
 
-// ---- Chapters of discs authored with vcdxbuild.
+// ---- Chapters of discs authored with vcdxbuild, in every layout.
 
 struct SheetRow {
-  int track, index;
+  int track, index, sector;
+  std::string mode;  // of its TRACK line
 };
 
-// The rows of a one-file sheet: the track and index of each INDEX line.
+// The rows of a one-file sheet: the track, index and sector of each INDEX
+// line.
 std::vector<SheetRow> RowsOfSheet(const std::string& sheet) {
   std::vector<SheetRow> rows;
   std::istringstream words(sheet);
   int track = 0;
+  std::string mode;
   for (std::string word; words >> word;) {
-    if (word == "TRACK") words >> track;
-    int index;
-    if (word == "INDEX" && words >> index) rows.push_back({track, index});
+    if (word == "TRACK") words >> track >> mode;
+    int index, minutes, seconds, frames;
+    char colon;
+    if (word == "INDEX" && words >> index >> minutes >> colon >> seconds >> colon >> frames)
+      rows.push_back({track, index, (minutes * 60 + seconds) * 75 + frames, mode});
   }
   return rows;
+}
+
+std::string SheetTime(int sector) {
+  char time[16];
+  std::snprintf(time, sizeof time, "%02d:%02d:%02d", sector / 4500, sector / 75 % 60, sector % 75);
+  return time;
+}
+
+// The first sector of each track of `rows` (its INDEX 00 or its first
+// index), and the sector after the last track.
+std::vector<int> TrackStarts(const std::vector<SheetRow>& rows, int sectors) {
+  std::vector<int> starts;
+  for (std::size_t r = 0; r < rows.size(); ++r)
+    if (r == 0 || rows[r].track != rows[r - 1].track) starts.push_back(rows[r].sector);
+  starts.push_back(sectors);
+  return starts;
+}
+
+// The one-file sheet's disc as a sheet of one file per track, "tNN.bin",
+// each INDEX time counted from its file's start.
+void WriteFilePerTrackSheet(const ScratchDir& dir, const std::vector<SheetRow>& rows, const Bytes& bin) {
+  const std::vector<int> starts = TrackStarts(rows, static_cast<int>(bin.size() / Sector));
+  std::string sheet;
+  std::size_t t = 0;
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    if (r == 0 || rows[r].track != rows[r - 1].track) {
+      char name[16];
+      std::snprintf(name, sizeof name, "t%02d.bin", rows[r].track);
+      WriteFile(dir / name, Slice(bin, std::size_t(starts[t]) * Sector, std::size_t(starts[t + 1] - starts[t]) * Sector));
+      sheet += "FILE \"" + std::string(name) + "\" BINARY\n  TRACK " + std::to_string(rows[r].track) + " " + rows[r].mode + "\n";
+      ++t;
+    }
+    sheet += "    INDEX " + std::to_string(rows[r].index) + " " + SheetTime(rows[r].sector - starts[t - 1]) + "\n";
+  }
+  WriteText(dir / "tracks.cue", sheet);
+}
+
+// The tracks of the sheet as a disc-at-once image records them: pregap,
+// index 1, end, entry points.
+std::vector<DiscTrack> DiscTracksOf(const std::vector<SheetRow>& rows, int sectors) {
+  const std::vector<int> starts = TrackStarts(rows, sectors);
+  std::vector<DiscTrack> tracks;
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    if (r == 0 || rows[r].track != rows[r - 1].track) tracks.push_back({rows[r].sector, rows[r].sector, 0, {}});
+    DiscTrack& track = tracks.back();
+    track.end = starts[tracks.size()];
+    if (rows[r].index == 1) track.index1 = rows[r].sector;
+    if (rows[r].index >= 2) track.entries.push_back(rows[r].sector);
+  }
+  return tracks;
 }
 
 std::string MovieFile(const std::string& folder, std::size_t row) {
@@ -229,61 +288,126 @@ std::string MovieFile(const std::string& folder, std::size_t row) {
   return folder + name;
 }
 
-class AuthoredChapters : public testing::TestWithParam<AuthoredKind> {};
-
-// The rows of one track but its pregap, joined: the movie's chapters.
-Bytes JoinedChapters(const std::vector<SheetRow>& rows, int track, const std::string& folder) {
+// The files of rows 1 on, joined.
+Bytes JoinedRows(const std::string& folder) {
   Bytes joined;
-  for (std::size_t r = 0; r < rows.size(); ++r)
-    if (rows[r].track == track && rows[r].index >= 1) joined = Concat({joined, ReadFile(MovieFile(folder, r))});
+  for (std::size_t r = 1; FileExists(MovieFile(folder, r)); ++r) joined = Concat({joined, ReadFile(MovieFile(folder, r))});
   return joined;
 }
 
-// `joined` is `movie` followed by the empty payloads that pad its track.
-void ExpectMovieThenPadding(const Bytes& joined, const Bytes& movie, const std::string& what) {
-  EXPECT_SAME_BYTES(Slice(joined, 0, movie.size()), movie) << what;
-  const std::size_t padding = joined.size() - std::min(joined.size(), movie.size());
-  EXPECT_SAME_BYTES(Slice(joined, movie.size(), padding), Bytes(padding, 0)) << what;
+// `joined` holds each of `movies` in turn, each followed by the zeros of the
+// empty sectors that pad its track, and nothing else.
+void ExpectMoviesThenPadding(const Bytes& joined, const std::vector<Bytes>& movies, const std::string& what) {
+  std::size_t at = 0;
+  for (std::size_t m = 0; m < movies.size(); ++m) {
+    EXPECT_SAME_BYTES(Slice(joined, at, movies[m].size()), movies[m]) << what << ", movie " << m + 1;
+    at = std::min(joined.size(), at + movies[m].size());
+    std::size_t zeros = at;
+    while (zeros < joined.size() && joined[zeros] == 0) ++zeros;
+    // The next movie begins with its pack start code, 00 00 01 BA.
+    at = m + 1 < movies.size() ? std::max(at, zeros - std::min<std::size_t>(zeros, 2)) : zeros;
+  }
+  EXPECT_EQ(at, joined.size()) << what << ": bytes after the last movie's padding";
 }
 
+class AuthoredChapters : public testing::TestWithParam<AuthoredKind> {};
+
 // cue2mpg writes a file per row, so a movie with entry points comes out as
-// its chapters, each up to the next. Joined, the chapters of the disc
-// written by vcdxbuild as a TOC file (whose rows run up to the next) are
-// vcdxrip's movie followed by the empty payloads that pad its track, and so
-// are those of its sheet, whose rows are the TOC file's: also a Super Video
-// CD's, whose movie tracks have no rear margin, so that the last sector
-// before the next track holds the movie's last pack.
+// its chapters, each up to the next. Joined, the rows of the disc that
+// vcdxbuild authored are vcdxrip's movies, each followed by the empty
+// payloads that pad its track, in every layout: the sheet, a sheet of one
+// file per track, the TOC file that vcdxbuild writes, disc-at-once and
+// track-at-once Nero images and a CHD of the sheet's disc;
+// also on a Super Video CD, whose movie tracks have no rear margin, so that
+// the last sector before the next track holds the movie's last pack. Every
+// layout that records the entry points gives the sheet's rows, file for
+// file.
 TEST_P(AuthoredChapters, JoinToTheRippedMovieAndEqualTheRowsOfTheTocImage) {
   SKIP_WITHOUT_AUTHORING_TOOLS();
   ScratchDir dir;
   AuthoredDisc disc;
   ASSERT_NO_FATAL_FAILURE(AuthorDisc(GetParam(), dir.path(), disc));
   ASSERT_TRUE(RunTool("vcdxbuild -i cdrdao --cdrdao-file=chapters disc.xml", dir.path()));
-  for (const char* folder : {"rip", "sheet", "toc"}) std::filesystem::create_directory(dir / folder);
-  ASSERT_TRUE(RunTool("vcdxrip --nosegments --nofiles -c ../disc.cue", dir / "rip"));
-  const RunResult sheetRun = RunSorvela({"-cue2mpg", "../disc.cue", "movie"}, dir / "sheet");
-  ASSERT_EQ(sheetRun.status, 0) << sheetRun.out;
-  const RunResult tocRun = RunSorvela({"-cue2mpg", "../chapters.toc", "movie"}, dir / "toc");
-  ASSERT_EQ(tocRun.status, 0) << tocRun.out;
-
+  const Bytes bin = ReadFile(dir / "disc.bin");
   const std::vector<SheetRow> rows = RowsOfSheet(Text(ReadFile(disc.sheet)));
+  WriteFilePerTrackSheet(dir, rows, bin);
+  const std::vector<DiscTrack> tracks = DiscTracksOf(rows, static_cast<int>(bin.size() / Sector));
+  WriteFile(dir / "dao.nrg", NeroDaoImageOf(bin, tracks, NeroFooter::V2));
+  WriteFile(dir / "tao.nrg", NeroTaoImageOf(bin, tracks));
+  const bool chd = CanMakeChds();
+  if (chd) {
+    ASSERT_TRUE(CreateChd(dir.path(), "disc.cue", "disc.chd", ""));
+  }
+  std::filesystem::create_directory(dir / "rip");
+  ASSERT_TRUE(RunTool("vcdxrip --nosegments --nofiles -c ../disc.cue", dir / "rip"));
+
   const auto entries = std::count_if(rows.begin(), rows.end(), [](const SheetRow& row) { return row.index >= 2; });
   EXPECT_EQ(entries, GetParam() == AuthoredKind::VideoCd2 ? 3 : 2);
-  const int lastTrack = rows.back().track;
-  for (int track = 2; track <= lastTrack; ++track) {
+  std::vector<Bytes> movies;
+  for (int track = 2; track <= rows.back().track; ++track) {
     char ripped[32];
     std::snprintf(ripped, sizeof ripped, "rip/avseq%02d.mpg", track - 1);
-    const Bytes movie = ReadFile(dir / ripped);
-    const std::string what = "track " + std::to_string(track);
-    ExpectMovieThenPadding(JoinedChapters(rows, track, dir / "toc"), movie, what + " of the TOC file");
-    ExpectMovieThenPadding(JoinedChapters(rows, track, dir / "sheet"), movie, what);
+    movies.push_back(ReadFile(dir / ripped));
   }
-  for (std::size_t r = 1; r < rows.size(); ++r)
-    EXPECT_SAME_BYTES(ReadFile(MovieFile(dir / "toc", r)), ReadFile(MovieFile(dir / "sheet", r))) << "row " << r;
+  const struct {
+    const char* folder;
+    const char* input;
+    bool sheetRows;  // the layout records the entry points: the sheet's rows
+  } layouts[] = {
+      {"sheet", "../disc.cue", true}, {"tracks", "../tracks.cue", true}, {"toc", "../chapters.toc", true},
+      {"dao", "../dao.nrg", true},    {"tao", "../tao.nrg", false},      {"chd", "../disc.chd", false},
+  };
+  for (const auto& layout : layouts) {
+    if (std::string(layout.folder) == "chd" && !chd) continue;
+    std::filesystem::create_directory(dir / layout.folder);
+    const RunResult run = RunSorvela({"-cue2mpg", layout.input, "movie"}, dir / layout.folder);
+    ASSERT_EQ(run.status, 0) << layout.input << "\n" << run.out;
+    ExpectMoviesThenPadding(JoinedRows(dir / layout.folder), movies, layout.input);
+    if (!layout.sheetRows) continue;
+    const std::string folder = dir / layout.folder;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()),
+              static_cast<std::ptrdiff_t>(rows.size() - 1))
+        << layout.input;
+    for (std::size_t r = 1; r < rows.size(); ++r)
+      EXPECT_SAME_BYTES(ReadFile(MovieFile(dir / layout.folder, r)), ReadFile(MovieFile(dir / "sheet", r)))
+          << layout.input << ", row " << r;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Discs, AuthoredChapters,
                          testing::Values(AuthoredKind::VideoCd2, AuthoredKind::SuperVideoCd, AuthoredKind::VideoCd11),
                          [](const auto& info) { return std::string(AuthoredKindName(info.param)); });
+
+// A disc of two movie tracks and two audio tracks (the second with its
+// pregap in a PREGAP line, not in the BIN): in every layout cue2raw of a row
+// is its sectors up to the next row, so an audio track's row holds every
+// sector of its sound, and the last of a track before the next is not lost.
+TEST(AudioAndVideoDisc, EachLayoutsRowsHoldEverySectorOfTheirTracks) {
+  ScratchDir dir;
+  ASSERT_NO_FATAL_FAILURE(WriteChdDisc(ChdDisc::AudioVideo, dir.path(), "disc"));
+  const Bytes bin = ReadFile(dir / "disc.bin");
+  const std::vector<SheetRow> rows = RowsOfSheet(Text(ReadFile(dir / "disc.cue")));
+  ASSERT_EQ(rows.size(), 8u);
+  ASSERT_EQ(rows[7].mode, "AUDIO");
+  WriteFilePerTrackSheet(dir, rows, bin);
+  const std::vector<DiscTrack> tracks = DiscTracksOf(rows, static_cast<int>(bin.size() / Sector));
+  WriteFile(dir / "dao.nrg", NeroDaoImageOf(bin, tracks, NeroFooter::V2));
+  WriteText(dir / "clone.ccd", CloneCdTextOf(tracks));
+  WriteFile(dir / "clone.img", bin);
+  std::vector<std::string> inputs{"disc.cue", "tracks.cue", "dao.nrg", "clone.ccd"};
+  if (CanMakeChds()) {
+    ASSERT_TRUE(CreateChd(dir.path(), "disc.cue", "disc.chd", ""));
+    inputs.push_back("disc.chd");
+  }
+  for (const std::string& input : inputs) {
+    for (std::size_t r = 1; r < rows.size(); ++r) {
+      const RunResult run = RunSorvela({"-cue2raw", "-track" + std::to_string(r), input, "row"}, dir.path());
+      ASSERT_EQ(run.status, 0) << input << "\n" << run.out;
+      const std::size_t end = r + 1 < rows.size() ? std::size_t(rows[r + 1].sector) * Sector : bin.size();
+      EXPECT_SAME_BYTES(ReadFile(dir / "row.raw"), Slice(bin, std::size_t(rows[r].sector) * Sector, end - rows[r].sector * Sector))
+          << input << ", row " << r;
+    }
+  }
+}
 
 }  // namespace

@@ -517,7 +517,8 @@ const std::vector<BrokenImage> BrokenImages{
        WriteFile(d / "disc.mds", descriptor);
      },
      "Alcohol image!  disc.mds: the data file's name holds a UTF-16 surrogate without its pair"},
-    {"AlcoholOneRowOnly", [](const ScratchDir& d) { WriteBrokenAlcohol(d, {{-150, 20, {{1, 0, 0, 150, 20, 2352}}}}); },
+    // A lone track is one row only when it is Mode 1 (mode byte 0xAA).
+    {"AlcoholOneMode1RowOnly", [](const ScratchDir& d) { WriteBrokenAlcohol(d, {{-150, 20, {{1, 0, 0, 150, 20, 2352}}}}, Track1Entry, {0xAA}); },
      "Alcohol image!  disc.mds: one row only: no track follows the first"},
     {"NeroCuePointsOfOneSessionOnly",
      [](const ScratchDir& d) {

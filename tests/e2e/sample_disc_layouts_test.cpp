@@ -24,13 +24,6 @@ const Bytes Bin = ReadFile(Sample + "/sample.bin");  // 1345 sectors
 const Bytes SheetBytes = ReadFile(Sample + "/sample.cue");
 const std::string Sheet(SheetBytes.begin(), SheetBytes.end());
 
-// Every sector without its 16 bytes of sync and header: the blocks of MODE2_FORM_MIX.
-Bytes Headerless(const Bytes& bin) {
-  Bytes blocks;
-  for (std::size_t at = 0; at < bin.size(); at += 2352) blocks.insert(blocks.end(), bin.begin() + at + 16, bin.begin() + at + 2352);
-  return blocks;
-}
-
 // The TOC text cdrdao writes for the one-BIN sheet: each track from the
 // start of its pregap, the pregap's length as START, offsets in bytes.
 std::string SampleToc(const std::string& mode, const std::string& file, int block) {

@@ -418,7 +418,8 @@ const std::vector<BrokenToc> BrokenTocs{
     {"PastTheDisc", Header + " ZERO 99:57:70\n DATAFILE \"x.bin\"\n",
      "line 4: track 1 runs past the disc's last sector (99:59:74)"},
     {"HundredTracks", ManyTracks(100), "line 200: a TRACK beyond the 99 a disc holds"},
-    {"OneRowOnly", Header + " DATAFILE \"x.bin\"\n", "one row only: no track follows the first"},
+    // A lone track is one row only when it is Mode 1.
+    {"OneMode1RowOnly", "CD_ROM_XA\nTRACK MODE1_RAW\n DATAFILE \"x.bin\"\n", "one row only: no track follows the first"},
     {"LargerThanATocFile", "CD_ROM_XA\n" + std::string(1 << 20, ' '),
      "1048586 bytes, more than the 1048576 of a TOC file"},
 };

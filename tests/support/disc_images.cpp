@@ -93,6 +93,8 @@ Bytes NeroDaoImageOf(const Bytes& bin, const std::vector<DiscTrack>& tracks, Ner
     const std::uint8_t number = Bcd(static_cast<int>(i) + 1);
     points.push_back({number, 0x00, index0});
     points.push_back({number, 0x01, track.index1});
+    for (std::size_t e = 0; e < track.entries.size(); ++e)
+      points.push_back({number, Bcd(static_cast<int>(e) + 2), track.entries[e]});
     entries.push_back({2352, 0x06, offset(index0), offset(track.index1), offset(track.end)});
   }
   points.push_back({0xAA, 0x01, tracks.back().end});
@@ -141,6 +143,8 @@ std::string CloneCdTextOf(const std::vector<DiscTrack>& tracks) {
     text += Formatted("[TRACK %lld]\r\nMODE=2\r\n", i + 1);
     if (track.index0 < track.index1) text += Formatted("INDEX 0=%lld\r\n", track.index0);
     text += Formatted("INDEX 1=%lld\r\n", track.index1);
+    for (std::size_t e = 0; e < track.entries.size(); ++e)
+      text += Formatted("INDEX %lld=%lld\r\n", static_cast<int>(e) + 2, track.entries[e]);
   }
   return text;
 }
@@ -273,9 +277,15 @@ Bytes DiscJugglerTail(const std::vector<DiscJugglerTrack>& tracks, std::uint64_t
       const DiscJugglerTrack& track = mine[n];
       const std::uint32_t total = track.pregap + track.length;
       tail = Concat({tail, DiscJugglerLeadingBlock()});
-      AppendLittleEndian(tail, 2, 2);
-      for (std::uint64_t word : {std::uint64_t{track.pregap}, std::uint64_t{track.length}, std::uint64_t{0}})
-        AppendLittleEndian(tail, word, 4);
+      AppendLittleEndian(tail, 2 + track.entries.size(), 2);
+      AppendLittleEndian(tail, track.pregap, 4);
+      std::uint32_t indexStart = 0;
+      for (std::uint32_t entry : track.entries) {
+        AppendLittleEndian(tail, entry - indexStart, 4);
+        indexStart = entry;
+      }
+      AppendLittleEndian(tail, track.length - indexStart, 4);
+      AppendLittleEndian(tail, 0, 4);
       tail.resize(tail.size() + 2, 0x00);
       for (std::uint64_t word : {std::uint64_t{track.mode}, std::uint64_t{0}, static_cast<std::uint64_t>(s),
                                  static_cast<std::uint64_t>(n), static_cast<std::uint64_t>(track.start), std::uint64_t{total}})
@@ -322,7 +332,9 @@ Bytes DiscJugglerImageOf(const Bytes& bin, const std::vector<DiscTrack>& tracks,
   for (std::size_t i = 0; i < tracks.size(); ++i) {
     const DiscTrack& track = tracks[i];
     const auto pregap = static_cast<std::uint32_t>(i == 0 ? 150 : track.index1 - track.index0);
-    entries.push_back({0, track.index1, pregap, static_cast<std::uint32_t>(track.end - track.index1), 2, readMode});
+    std::vector<std::uint32_t> indexes;
+    for (int entry : track.entries) indexes.push_back(static_cast<std::uint32_t>(entry - track.index1));
+    entries.push_back({0, track.index1, pregap, static_cast<std::uint32_t>(track.end - track.index1), 2, readMode, indexes});
   }
   return Concat({data, DiscJugglerTail(entries, data.size())});
 }

@@ -46,13 +46,16 @@ struct NeroTaoTrack {
 Bytes TaoBody(const std::vector<NeroTaoTrack>& tracks, int width);
 
 // A track of a disc whose BIN holds its sectors from sector 0: index 0,
-// index 1 and the end (the next track's index 0, or the lead-out), in sectors.
+// index 1 and the end (the next track's index 0, or the lead-out), in
+// sectors, and its entry points (index 02, 03 ...) where it has some.
 struct DiscTrack {
   int index0, index1, end;
+  std::vector<int> entries = {};
 };
 
 // The disc-at-once image of the disc: 150 empty sectors before sector 0, then
 // the BIN's 2352-byte sectors; v2 (CUEX, DAOX, NER5) or v1 (CUES, DAOI, NERO).
+// Each entry point is a cue point of its index.
 Bytes NeroDaoImageOf(const Bytes& bin, const std::vector<DiscTrack>& tracks, NeroFooter footer);
 
 // The track-at-once image (ETNF, NERO): each track from index 1 to its end,
@@ -60,7 +63,8 @@ Bytes NeroDaoImageOf(const Bytes& bin, const std::vector<DiscTrack>& tracks, Ner
 Bytes NeroTaoImageOf(const Bytes& bin, const std::vector<DiscTrack>& tracks);
 
 // The .ccd text of the disc (CR LF lines, one session, a [TRACK n] section
-// with INDEX 0 where the track has a pregap).
+// with INDEX 0 where the track has a pregap, INDEX 2= ... for its entry
+// points).
 std::string CloneCdTextOf(const std::vector<DiscTrack>& tracks);
 
 void AppendLittleEndian(Bytes& bytes, std::uint64_t value, int width);
@@ -96,10 +100,11 @@ Bytes WithSubchannel(const Bytes& bin);
 
 // A DiscJuggler track: its session (from 0), index-1 sector, pregap and
 // length (after the pregap) in sectors, track mode (0 audio, 1, 2) and read
-// mode (0 to 4).
+// mode (0 to 4), and where its index 2, 3 ... begin, in sectors after index 1.
 struct DiscJugglerTrack {
   int session, start;
   std::uint32_t pregap, length, mode, readMode;
+  std::vector<std::uint32_t> entries = {};
 };
 enum class DiscJugglerVersion { V2, V3, V35 };
 
@@ -108,7 +113,8 @@ enum class DiscJugglerVersion { V2, V3, V35 };
 Bytes DiscJugglerTail(const std::vector<DiscJugglerTrack>& tracks, std::uint64_t dataSize,
                       DiscJugglerVersion version = DiscJugglerVersion::V35);
 
-// The image of the disc in the BIN, its sectors stored as `readMode` says:
+// The image of the disc in the BIN (entry points as indexes 2, 3 ...), its
+// sectors stored as `readMode` says:
 // 1 without their sync and header (2336 bytes), 2 raw, 3 raw and 16 bytes of
 // Q subchannel, 4 raw and 96 of P-W. 150 empty sectors (the first pregap),
 // the BIN's sectors, the version 3.5 descriptor.

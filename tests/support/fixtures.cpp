@@ -89,3 +89,11 @@ bool FileExists(const std::string& path) {
   std::error_code failed;
   return std::filesystem::exists(path, failed);
 }
+
+Bytes Headerless(const Bytes& bin) {
+  Bytes blocks;
+  for (std::size_t at = 0; at + 2352 <= bin.size(); at += 2352)
+    blocks.insert(blocks.end(), bin.begin() + static_cast<std::ptrdiff_t>(at + 16),
+                  bin.begin() + static_cast<std::ptrdiff_t>(at + 2352));
+  return blocks;
+}

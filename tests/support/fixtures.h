@@ -29,6 +29,10 @@ Bytes EmptyRawSector(int lba);
 // Raw sectors from `firstLba` on, one per pack of `stream` (2324 each).
 Bytes RawSectorsOf(const Bytes& stream, int firstLba);
 
+// Every raw sector without its 16 bytes of sync and header: the 2336-byte
+// sectors of a MODE2/2336 image of the same disc.
+Bytes Headerless(const Bytes& bin);
+
 // The user data of consecutive sectors: what raw2mpg makes of a raw image.
 Bytes Concat(std::initializer_list<Bytes> parts);
 Bytes Slice(const Bytes& bytes, std::size_t offset, std::size_t length);
