@@ -75,36 +75,28 @@ std::uint8_t ModeOfTrack(CdDrive& drive, const TocTrack& track) {
 // sectors of each session from its first row on.
 void AppendDriveRows(const LayoutRefusal& refuse, const std::vector<DriveTrack>& tracks,
                      std::vector<DriveExtent>& extents) {
-  struct Row {
-    int track, index;
-    std::int64_t sector;
-    int session;
-  };
-  std::vector<Row> rows;
-  for (const DriveTrack& track : tracks) {
-    if (track.pregap < track.toc.start && track.pregap >= 0) rows.push_back({track.toc.number, 0, track.pregap, track.toc.session});
-    rows.push_back({track.toc.number, 1, track.toc.start, track.toc.session});
-    for (const IndexPoint& point : track.points) rows.push_back({track.toc.number, point.index, point.sector, track.toc.session});
-  }
-  std::int64_t binStart = 0;  // the BIN sector of the session's first row
-  for (std::size_t r = 0; r < rows.size(); ++r) {
-    const bool firstOfSession = r == 0 || rows[r - 1].session != rows[r].session;
-    if (firstOfSession) {
+  std::int64_t binStart = 0;  // the BIN sector of the session's first one
+  for (std::size_t t = 0; t < tracks.size(); ++t) {
+    const DriveTrack& track = tracks[t];
+    if (t == 0 || tracks[t - 1].toc.session != track.toc.session) {
       if (!extents.empty()) binStart += extents.back().sectors;
-      std::int64_t leadOut = 0;
-      for (const DriveTrack& track : tracks)
-        if (track.toc.session == rows[r].session) leadOut = track.end;
-      extents.push_back({rows[r].sector, leadOut - rows[r].sector});
+      std::size_t last = t;
+      while (last + 1 < tracks.size() && tracks[last + 1].toc.session == track.toc.session) ++last;
+      extents.push_back({track.pregap, tracks[last].end - track.pregap});
     }
-    const DriveExtent& extent = extents.back();
-    const bool lastOfSession = r + 1 == rows.size() || rows[r + 1].session != rows[r].session;
-    const std::int64_t endSector = lastOfSession ? extent.firstSector + extent.sectors : rows[r + 1].sector;
     const auto offsetOf = [&](std::int64_t sector) {
-      return (binStart + sector - extent.firstSector) * std::int64_t{RawSectorBytes};
+      return (binStart + sector - extents.back().firstSector) * std::int64_t{RawSectorBytes};
     };
-    AppendImageRow(refuse, rows[r].track, rows[r].index, rows[r].sector,
-                   {static_cast<std::int32_t>(RawSectorBytes), 0, static_cast<std::int16_t>(rows[r].session)},
-                   offsetOf(rows[r].sector), offsetOf(endSector));
+    AppendTrackRows(refuse,
+                    {.number = track.toc.number,
+                     .sector0 = track.pregap,
+                     .sector1 = track.toc.start,
+                     .offset0 = offsetOf(track.pregap),
+                     .offset1 = offsetOf(track.toc.start),
+                     .end = offsetOf(track.end),
+                     .format = {static_cast<std::int32_t>(RawSectorBytes), 0, static_cast<std::int16_t>(track.toc.session)},
+                     .entries = track.points},
+                    false);
   }
 }
 
@@ -137,9 +129,9 @@ void ReadDriveDisc() {
   const std::vector<DriveTrack> tracks = LayOutTracks(toc, readQ);
   std::vector<DriveExtent> extents;
   AppendDriveRows(refuse, tracks, extents);
-  if (RunSettings.TrackCount < 1) refuse("one row only: no track follows the first");
   std::vector<DriveTrackMode> modes;
   for (const DriveTrack& track : tracks) modes.push_back({track.pregap, ModeOfTrack(drive, track.toc)});
+  FinishImageRows(refuse, tracks.size() == 1 && modes.front().mode != 1);
   source.Describe(std::move(extents), std::move(modes), RunSettings.FixBlocks != 0);
   DiscFiles.front().Size = source.Size();
 }

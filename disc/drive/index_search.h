@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "disc/drive/mmc.h"
+#include "disc/model/image_layout.h"
 
 // The position Q gives for `sector` itself.
 using QReader = std::function<QPosition(std::int64_t sector)>;
@@ -17,11 +18,6 @@ using QReader = std::function<QPosition(std::int64_t sector)>;
 // The first sector in [low, start) whose Q names `track` or a later one,
 // `start` (its index 1) when none does: the start of the track's pregap.
 std::int64_t FindPregapStart(const QReader& readQ, int track, std::int64_t low, std::int64_t start);
-
-struct IndexPoint {
-  int index = 0;
-  std::int64_t sector = 0;
-};
 
 // The index points after index 1 of the track that runs from its index 1
 // at `start` up to `end`: the first sector of each, in order.

@@ -26,7 +26,7 @@ namespace {
 constexpr int SectorSize = 2352;
 constexpr int SampleSectors = 1345;
 
-enum class TableDisc { VideoCd2, SuperVideoCd, VideoCd11, Sample, AudioVideo, TwoSessions };
+enum class TableDisc { VideoCd2, SuperVideoCd, VideoCd11, Sample, AudioVideo, TwoSessions, OneTrack };
 
 const char* TableDiscName(TableDisc disc) {
   switch (disc) {
@@ -36,6 +36,7 @@ const char* TableDiscName(TableDisc disc) {
     case TableDisc::Sample: return "Sample";
     case TableDisc::AudioVideo: return "AudioVideo";
     case TableDisc::TwoSessions: return "TwoSessions";
+    case TableDisc::OneTrack: return "OneTrack";
   }
   return "";
 }
@@ -97,6 +98,11 @@ void WriteTableDisc(TableDisc disc, const std::string& dir) {
       WriteFile(dir + "/disc.bin", Concat({sample, AudioSectors(150, 4), AudioSectors(400, 5)}));
       WriteText(dir + "/disc.cue", "FILE \"disc.bin\" BINARY\n" + SampleTracks + "  REM SESSION 02\n  TRACK 04 AUDIO\n    INDEX 00 " +
                                        TimeOf(SampleSectors) + "\n    INDEX 01 " + TimeOf(SampleSectors + 150) + "\n");
+      break;
+    case TableDisc::OneTrack:
+      // A disc of one Mode 2 track, as a CD-i disc is.
+      WriteFile(dir + "/disc.bin", sample);
+      WriteText(dir + "/disc.cue", "FILE \"disc.bin\" BINARY\n  TRACK 01 MODE2/2352\n    INDEX 01 00:00:00\n");
       break;
   }
 }
@@ -198,7 +204,8 @@ TEST(DriveTable, TwoSessionsAreListedWithTheirDiscTimes) {
 
 INSTANTIATE_TEST_SUITE_P(Discs, DriveTable,
                          testing::Values(TableDisc::VideoCd2, TableDisc::SuperVideoCd, TableDisc::VideoCd11,
-                                         TableDisc::Sample, TableDisc::AudioVideo, TableDisc::TwoSessions),
+                                         TableDisc::Sample, TableDisc::AudioVideo, TableDisc::TwoSessions,
+                                         TableDisc::OneTrack),
                          [](const testing::TestParamInfo<TableDisc>& info) { return TableDiscName(info.param); });
 
 // The sample disc in `dir` and the drive holding it.
