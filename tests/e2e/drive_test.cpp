@@ -429,6 +429,15 @@ TEST(DriveDevice, OtherBlockDeviceIsRefused) {
   EXPECT_EQ(FilesOf(dir.path()).size(), 1u);
 }
 
+TEST(DriveDevice, OtherDriveLetterIsRefused) {
+  if (!TestsWindowsBuild()) GTEST_SKIP() << "drive letters are Windows names";
+  const ScratchDir dir;
+  const RunResult run = RunSorvela({"-cue2mpg", "C:", "out"}, dir.path());
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, Banner + "C: is not a CD drive.\n\n");
+  EXPECT_EQ(FilesOf(dir.path()).size(), 0u);
+}
+
 // A file that is no drive is read as today, a sheet named with its
 // extension added.
 TEST_F(DriveFault, PlainFileIsNoDrive) {
