@@ -61,7 +61,8 @@ DeviceReply SendDeviceCommand(SystemFile device, std::span<const std::uint8_t> c
     return reply;
   if (request.header.ScsiStatus == CheckConditionStatus) {
     reply.status = DeviceReply::Status::CheckCondition;
-    reply.senseLength = std::min<std::size_t>({request.header.SenseInfoLength, sizeof request.sense, reply.sense.size()});
+    reply.senseLength =
+        std::min<std::size_t>({request.header.SenseInfoLength, sizeof request.sense, reply.sense.size()});
     std::copy_n(request.sense, reply.senseLength, reply.sense.begin());
     return reply;
   }

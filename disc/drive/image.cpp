@@ -87,6 +87,7 @@ void AppendDriveRows(const LayoutRefusal& refuse, const std::vector<DriveTrack>&
     const auto offsetOf = [&](std::int64_t sector) {
       return (binStart + sector - extents.back().firstSector) * std::int64_t{RawSectorBytes};
     };
+    const RowFormat format{static_cast<std::int32_t>(RawSectorBytes), 0, static_cast<std::int16_t>(track.toc.session)};
     AppendTrackRows(refuse,
                     {.number = track.toc.number,
                      .sector0 = track.pregap,
@@ -94,7 +95,7 @@ void AppendDriveRows(const LayoutRefusal& refuse, const std::vector<DriveTrack>&
                      .offset0 = offsetOf(track.pregap),
                      .offset1 = offsetOf(track.toc.start),
                      .end = offsetOf(track.end),
-                     .format = {static_cast<std::int32_t>(RawSectorBytes), 0, static_cast<std::int16_t>(track.toc.session)},
+                     .format = format,
                      .entries = track.points},
                     false);
   }

@@ -33,7 +33,7 @@ void DriveSource::Describe(std::vector<DriveExtent> extents, std::vector<DriveTr
   size_ = static_cast<std::uint64_t>(sectors) * RawSectorBytes;
   const std::uint32_t perBlock = drive_->SectorsPerCommand();
   blockBytes_ = perBlock * RawSectorBytes;
-  const std::uint64_t blocks = std::max<std::uint64_t>(1, (static_cast<std::uint64_t>(sectors) + perBlock - 1) / perBlock);
+  const auto blocks = std::max<std::uint64_t>(1, (static_cast<std::uint64_t>(sectors) + perBlock - 1) / perBlock);
   pipeline_ = std::make_unique<HunkPipeline>(
       blocks, blockBytes_,
       [this](std::uint64_t block, std::span<std::uint8_t> out) {

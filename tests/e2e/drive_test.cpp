@@ -96,8 +96,9 @@ void WriteTableDisc(TableDisc disc, const std::string& dir) {
       break;
     case TableDisc::TwoSessions:
       WriteFile(dir + "/disc.bin", Concat({sample, AudioSectors(150, 4), AudioSectors(400, 5)}));
-      WriteText(dir + "/disc.cue", "FILE \"disc.bin\" BINARY\n" + SampleTracks + "  REM SESSION 02\n  TRACK 04 AUDIO\n    INDEX 00 " +
-                                       TimeOf(SampleSectors) + "\n    INDEX 01 " + TimeOf(SampleSectors + 150) + "\n");
+      WriteText(dir + "/disc.cue", "FILE \"disc.bin\" BINARY\n" + SampleTracks +
+                                       "  REM SESSION 02\n  TRACK 04 AUDIO\n    INDEX 00 " + TimeOf(SampleSectors) +
+                                       "\n    INDEX 01 " + TimeOf(SampleSectors + 150) + "\n");
       break;
     case TableDisc::OneTrack:
       // A disc of one Mode 2 track, as a CD-i disc is.
@@ -212,7 +213,8 @@ INSTANTIATE_TEST_SUITE_P(Discs, DriveTable,
 class DriveFault : public testing::Test {
  protected:
   void SetUp() override { ASSERT_NO_FATAL_FAILURE(WriteTableDisc(TableDisc::Sample, dir_.path())); }
-  Conversion FromImage(const std::vector<std::string>& args, const std::string& folder, const std::string& cue = "disc.cue") {
+  Conversion FromImage(const std::vector<std::string>& args, const std::string& folder,
+                       const std::string& cue = "disc.cue") {
     return Convert(args, dir_ / cue, dir_ / folder);
   }
   Conversion FromDrive(const std::vector<std::string>& args, const std::string& folder) {
@@ -232,8 +234,9 @@ TEST_F(DriveFault, SourceLineNamesTheDrive) {
   drive_.identity = {"ACME", "SUPERDRIVE 52X", "9.9"};
   const Conversion read = FromDrive({"-cue2mpg", "-track2"}, "read");
   EXPECT_EQ(read.run.status, 0) << read.run.out;
-  EXPECT_NE(read.run.out.find("\nCUE source --> " + DriveName() + " (drive: ACME SUPERDRIVE 52X)\nMPEG destination --> out.mpg\n"),
-            std::string::npos)
+  const std::string opening =
+      "\nCUE source --> " + DriveName() + " (drive: ACME SUPERDRIVE 52X)\nMPEG destination --> out.mpg\n";
+  EXPECT_NE(read.run.out.find(opening), std::string::npos)
       << read.run.out;
 }
 
@@ -312,8 +315,9 @@ TEST_F(DriveFault, FixBridgesUnreadSectorsAndEndsWithStatus2) {
   EmptySectors(bin, {DamagedSector, DamagedSector + 1, DamagedSector + 2, DamagedSector + 10}, 2);
   WriteFile(dir_ / "mended.bin", bin);
   WriteText(dir_ / "mended.cue", "FILE \"mended.bin\" BINARY\n" + SampleTracks);
-  for (const std::vector<std::string>& args :
-       std::vector<std::vector<std::string>>{{"-cue2mpg", "-fix"}, {"-cue2raw", "-fix"}, {"-cue2dat", "-fix", "-track2"}}) {
+  const std::vector<std::vector<std::string>> conversions{
+      {"-cue2mpg", "-fix"}, {"-cue2raw", "-fix"}, {"-cue2dat", "-fix", "-track2"}};
+  for (const std::vector<std::string>& args : conversions) {
     SCOPED_TRACE(Joined(args));
     const std::string folder = args[0] + args.back();
     const Conversion image = FromImage(args, "image" + folder, "mended.cue");
@@ -347,8 +351,9 @@ TEST(DriveModes, UnreadSectorsTakeTheirTracksMode) {
   drive.faults.failing = {{100, 100, -1}, {400, 401, -1}};
   for (const char* row : {"-track0", "-track1"}) {
     SCOPED_TRACE(row);
-    const Conversion image = Convert({"-cue2raw", "-fix", row}, dir / "mended.cue", dir / (std::string("image") + row));
-    const Conversion read = Convert({"-cue2raw", "-fix", row}, drive.Name(), dir / (std::string("read") + row), drive.Wrapper());
+    const std::vector<std::string> args{"-cue2raw", "-fix", row};
+    const Conversion image = Convert(args, dir / "mended.cue", dir / (std::string("image") + row));
+    const Conversion read = Convert(args, drive.Name(), dir / (std::string("read") + row), drive.Wrapper());
     EXPECT_EQ(read.run.status, 2) << read.run.out;
     ExpectSameFiles(read.files, image.files);
   }
@@ -443,7 +448,8 @@ TEST(DriveDevice, OtherDriveLetterIsRefused) {
 TEST_F(DriveFault, PlainFileIsNoDrive) {
   const Conversion run = Convert({"-cue2mpg"}, dir_ / "drive/sr0", dir_ / "plain");
   EXPECT_EQ(run.run.status, 1);
-  EXPECT_NE(run.run.out.find(dir_ / "drive/sr0.cue could not be opened or accessed."), std::string::npos) << run.run.out;
+  EXPECT_NE(run.run.out.find(dir_ / "drive/sr0.cue could not be opened or accessed."), std::string::npos)
+      << run.run.out;
 }
 
 }  // namespace
