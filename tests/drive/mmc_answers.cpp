@@ -176,13 +176,21 @@ Outcome Drive::ReadCd(int lba, int blocks, std::uint8_t expected, std::uint8_t s
                       std::uint8_t* data, std::size_t capacity) {
   if (expected > Mode2Form2 || (subChannel != 0 && subChannel != 1 && subChannel != 2)) return {InvalidField, 0};
   if (faults_.delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(faults_.delayMs));
+  // The sectors at once, in as few reads as their places allow.
+  raw_.resize(static_cast<std::size_t>(std::max(blocks, 0)) * RawSector);
+  int stored = 0;
+  while (stored < blocks) {
+    const int read = disc_->ReadRaw(lba + stored, blocks - stored, raw_.data() + static_cast<std::ptrdiff_t>(stored) * RawSector);
+    if (read == 0) break;
+    stored += read;
+  }
   std::vector<std::uint8_t> block;
-  std::uint8_t raw[RawSector];
   std::size_t written = 0;
   for (int i = 0; i < blocks; ++i) {
     const int sector = lba + i;
+    const std::uint8_t* raw = raw_.data() + static_cast<std::ptrdiff_t>(i) * RawSector;
     const Track* track = disc_->TrackAt(sector);
-    if (track == nullptr || !disc_->ReadRaw(sector, raw)) return {OutOfRange, 0};
+    if (i >= stored || track == nullptr) return {OutOfRange, 0};
     if (const Sense fault = ReadFault(sector); !fault.Good()) return {fault, 0};
     block.clear();
     if (!MainChannelFields(*track, raw, expected, selection, block)) return {IllegalMode, 0};

@@ -78,6 +78,7 @@ class Drive {
   Identity identity_;
   Sense last_;
   int speed_ = 0xFFFF;
+  std::vector<std::uint8_t> raw_;  // the sectors of the READ CD in hand
 };
 
 // What one block of READ CD returns for `raw` (2352 bytes of a sector of

@@ -180,9 +180,14 @@ TEST(SimulatedDisc, SectorsComeFromTheirBinsAndNowhereElse) {
       {11341, true, MakeSector(TrackMode::Mode1, 11341, true)},
       {11342, false, {}},
   };
+  // A run of sectors comes from one place at a time.
+  Bytes run(30 * RawSector);
+  EXPECT_EQ(disc.ReadRaw(50, 30, run.data()), 5);
+  EXPECT_EQ(disc.ReadRaw(55, 30, run.data()), 10);
+  EXPECT_EQ(disc.ReadRaw(70, 30, run.data()), 10);
   for (const Case& c : cases) {
     Bytes sector(RawSector);
-    ASSERT_EQ(disc.ReadRaw(c.lba, sector.data()), c.readable) << "sector " << c.lba;
+    ASSERT_EQ(disc.ReadRaw(c.lba, 1, sector.data()), c.readable ? 1 : 0) << "sector " << c.lba;
     if (c.readable) {
       EXPECT_TRUE(sector == c.bytes) << "sector " << c.lba;
     }
@@ -290,19 +295,20 @@ TEST(SimulatedDrive, ReadsRawSectorsWithTheirQ) {
   ScratchDir scratch;
   const std::string cue = MakeTestDisc(scratch.path());
   SimulatedDrive drive(scratch / "drive", cue);
-  const RunResult run = Probe(drive, scratch.path(), {"read", "18", "4", "2", "sectors"});
+  // From the end of one BIN into a pregap that no BIN holds.
+  const RunResult run = Probe(drive, scratch.path(), {"read", "52", "6", "2", "sectors"});
   ASSERT_EQ(run.status, 0) << run.out << run.err;
-  EXPECT_EQ(Answers(run.out), "read: status 0 sense 0/00/00 bytes 9472\n");
+  EXPECT_EQ(Answers(run.out), "read: status 0 sense 0/00/00 bytes 14208\n");
   const Disc disc = Disc::FromCue(cue);
   std::string expected;
-  for (int lba = 18; lba < 22; ++lba) {
+  for (int lba = 52; lba < 58; ++lba) {
     Bytes block(RawSector + QBytes);
-    disc.ReadRaw(lba, block.data());
+    disc.ReadRaw(lba, 1, block.data());
     disc.FormattedQ(lba, block.data() + RawSector);
     expected.append(block.begin(), block.end());
   }
   EXPECT_TRUE(Slurp(scratch / "sectors") == expected) << "the sectors read differ from the BIN's with their Q";
-  EXPECT_EQ(drive.Log().back(), "be 00 00 00 00 12 00 00 04 f8 02 00 -> 0/00/00");
+  EXPECT_EQ(drive.Log().back(), "be 00 00 00 00 34 00 00 06 f8 02 00 -> 0/00/00");
 }
 
 // Each fault as the program meets it: the probe's answers, one line each.
