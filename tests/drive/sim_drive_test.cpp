@@ -291,24 +291,26 @@ TEST(SimulatedDrive, IsADriveToTheProgram) {
                                   "toc 2: status 0 sense 0/00/00 data " + Hex(TocAnswer(disc, 2, true, 1)) + "\n");
 }
 
-TEST(SimulatedDrive, ReadsRawSectorsWithTheirQ) {
+TEST(SimulatedDrive, ReadsRawSectorsWithAndWithoutTheirQ) {
   ScratchDir scratch;
   const std::string cue = MakeTestDisc(scratch.path());
   SimulatedDrive drive(scratch / "drive", cue);
-  // From the end of one BIN into a pregap that no BIN holds.
-  const RunResult run = Probe(drive, scratch.path(), {"read", "52", "6", "2", "sectors"});
-  ASSERT_EQ(run.status, 0) << run.out << run.err;
-  EXPECT_EQ(Answers(run.out), "read: status 0 sense 0/00/00 bytes 14208\n");
   const Disc disc = Disc::FromCue(cue);
-  std::string expected;
-  for (int lba = 52; lba < 58; ++lba) {
-    Bytes block(RawSector + QBytes);
-    disc.ReadRaw(lba, 1, block.data());
-    disc.FormattedQ(lba, block.data() + RawSector);
-    expected.append(block.begin(), block.end());
+  for (const int withQ : {1, 0}) {
+    // From the end of one BIN into a pregap that no BIN holds.
+    const RunResult run = Probe(drive, scratch.path(), {"read", "52", "6", withQ ? "2" : "0", "sectors"});
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(Answers(run.out), "read: status 0 sense 0/00/00 bytes " + std::to_string(6 * (RawSector + withQ * QBytes)) + "\n");
+    std::string expected;
+    for (int lba = 52; lba < 58; ++lba) {
+      Bytes block(RawSector + QBytes);
+      disc.ReadRaw(lba, 1, block.data());
+      disc.FormattedQ(lba, block.data() + RawSector);
+      expected.append(block.begin(), block.end() - (withQ ? 0 : QBytes));
+    }
+    EXPECT_TRUE(Slurp(scratch / "sectors") == expected) << "the sectors read differ from the BIN's" << (withQ ? " with their Q" : "");
+    EXPECT_EQ(drive.Log().back(), std::string("be 00 00 00 00 34 00 00 06 f8 0") + (withQ ? "2" : "0") + " 00 -> 0/00/00");
   }
-  EXPECT_TRUE(Slurp(scratch / "sectors") == expected) << "the sectors read differ from the BIN's with their Q";
-  EXPECT_EQ(drive.Log().back(), "be 00 00 00 00 34 00 00 06 f8 02 00 -> 0/00/00");
 }
 
 // Each fault as the program meets it: the probe's answers, one line each.
@@ -326,7 +328,7 @@ TEST(SimulatedDrive, FaultsOnRequest) {
       {"fails twice, then reads", [](SimulatedDrive& d) { d.faults.failing = {{5, 5, 2}}; },
        {"read", "5", "1", "2", "out", "3"}, readFails + readFails + readOk, ""},
       {"never reads, nor does a command that reaches it", [](SimulatedDrive& d) { d.faults.failing = {{5, 6, -1}}; },
-       {"read", "3", "3", "2", "out", "2"}, readFails + readFails, ""},
+       {"read", "3", "3", "0", "out", "2"}, readFails + readFails, ""},
       {"becoming ready", [](SimulatedDrive& d) { d.faults.notReadyCommands = 2; },
        {"read", "5", "1", "2", "out", "3"}, notReady + notReady + readOk, ""},
       {"no disc", [](SimulatedDrive& d) { d.faults.noDisc = true; },
