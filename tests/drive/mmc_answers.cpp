@@ -172,40 +172,60 @@ Sense Drive::ReadFault(int lba) {
   return Good;
 }
 
+int Drive::ReadSectors(int lba, int blocks, std::uint8_t* into) const {
+  int stored = 0;
+  while (stored < blocks) {
+    const int read = disc_->ReadRaw(lba + stored, blocks - stored, into + static_cast<std::ptrdiff_t>(stored) * RawSector);
+    if (read == 0) break;
+    stored += read;
+  }
+  return stored;
+}
+
+void Drive::AppendSubChannel(int sector, std::uint8_t subChannel, std::vector<std::uint8_t>& block) const {
+  const int described = faults_.qOfNextSector ? sector + 1 : sector;
+  std::uint8_t q[QBytes];
+  disc_->FormattedQ(described, q);
+  if (subChannel == 2) {
+    block.insert(block.end(), q, q + QBytes);
+    return;
+  }
+  const Track* owner = disc_->TrackAt(described);
+  std::uint8_t pw[96];
+  PutRawSubChannel(q, owner != nullptr && owner->IndexAt(described) == 0, pw);
+  block.insert(block.end(), pw, pw + 96);
+}
+
 Outcome Drive::ReadCd(int lba, int blocks, std::uint8_t expected, std::uint8_t selection, std::uint8_t subChannel,
                       std::uint8_t* data, std::size_t capacity) {
   if (expected > Mode2Form2 || (subChannel != 0 && subChannel != 1 && subChannel != 2)) return {InvalidField, 0};
   if (faults_.delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(faults_.delayMs));
+  // Whole raw sectors and nothing else, what a rip asks for, are read
+  // straight into the caller's buffer; the rest is put together block by block.
+  const std::size_t whole = static_cast<std::size_t>(std::max(blocks, 0)) * RawSector;
+  const bool direct = expected == AnyType && selection == 0xF8 && subChannel == 0 && whole <= capacity;
+  if (!direct) raw_.resize(whole);
+  std::uint8_t* sectors = direct ? data : raw_.data();
+  const int stored = ReadSectors(lba, blocks, sectors);
   std::vector<std::uint8_t> block;
-  std::uint8_t raw[RawSector];
   std::size_t written = 0;
   for (int i = 0; i < blocks; ++i) {
     const int sector = lba + i;
     const Track* track = disc_->TrackAt(sector);
-    if (track == nullptr || !disc_->ReadRaw(sector, raw)) return {OutOfRange, 0};
+    if (i >= stored || track == nullptr) return {OutOfRange, 0};
     if (const Sense fault = ReadFault(sector); !fault.Good()) return {fault, 0};
+    if (direct) continue;
     block.clear();
-    if (!MainChannelFields(*track, raw, expected, selection, block)) return {IllegalMode, 0};
+    if (!MainChannelFields(*track, sectors + static_cast<std::ptrdiff_t>(i) * RawSector, expected, selection, block))
+      return {IllegalMode, 0};
     const int errorBytes = (selection >> 1 & 3) == 1 ? 294 : (selection >> 1 & 3) == 2 ? 296 : 0;
     block.resize(block.size() + static_cast<std::size_t>(errorBytes), 0);
-    if (subChannel != 0) {
-      const int described = faults_.qOfNextSector ? sector + 1 : sector;
-      std::uint8_t q[QBytes];
-      disc_->FormattedQ(described, q);
-      if (subChannel == 2) {
-        block.insert(block.end(), q, q + QBytes);
-      } else {
-        const Track* owner = disc_->TrackAt(described);
-        std::uint8_t pw[96];
-        PutRawSubChannel(q, owner != nullptr && owner->IndexAt(described) == 0, pw);
-        block.insert(block.end(), pw, pw + 96);
-      }
-    }
+    if (subChannel != 0) AppendSubChannel(sector, subChannel, block);
     if (written + block.size() > capacity) break;
     std::memcpy(data + written, block.data(), block.size());
     written += block.size();
   }
-  return {Good, written};
+  return {Good, direct ? whole : written};
 }
 
 Outcome Drive::SetSpeed(const std::uint8_t* cdb) {

@@ -69,6 +69,9 @@ class Drive {
   Outcome ReadToc(const std::uint8_t* cdb, std::uint8_t* data, std::size_t capacity) const;
   Outcome ReadCd(int lba, int blocks, std::uint8_t expected, std::uint8_t selection, std::uint8_t subChannel,
                  std::uint8_t* data, std::size_t capacity);
+  // Up to `blocks` raw sectors from `lba` on into `into`; how many.
+  int ReadSectors(int lba, int blocks, std::uint8_t* into) const;
+  void AppendSubChannel(int sector, std::uint8_t subChannel, std::vector<std::uint8_t>& block) const;
   Outcome SetSpeed(const std::uint8_t* cdb);
   // The error, if any, that reading `lba` meets now; counts a failing sector's try.
   Sense ReadFault(int lba);
@@ -78,6 +81,7 @@ class Drive {
   Identity identity_;
   Sense last_;
   int speed_ = 0xFFFF;
+  std::vector<std::uint8_t> raw_;  // the sectors of the READ CD in hand
 };
 
 // What one block of READ CD returns for `raw` (2352 bytes of a sector of

@@ -299,20 +299,22 @@ void Disc::SynthesizePregap(const Track& track, int lba, std::uint8_t* out) cons
   if (track.mode == TrackMode::Mode2) out[18] = out[22] = 0x20;
 }
 
-bool Disc::ReadRaw(int lba, std::uint8_t* out) const {
+int Disc::ReadRaw(int lba, int count, std::uint8_t* out) const {
   const Track* track = TrackAt(lba);
-  if (track == nullptr) return false;
+  if (track == nullptr) return 0;
   for (const Extent& extent : extents_) {
     if (lba < extent.firstLba || lba >= extent.firstLba + extent.count) continue;
+    count = std::min(count, extent.firstLba + extent.count - lba);
+    if (extent.kind == Extent::Kind::Gap) return 0;
     if (extent.kind == Extent::Kind::Synthesized) {
-      SynthesizePregap(*track, lba, out);
-      return true;
+      for (int i = 0; i < count; ++i) SynthesizePregap(*track, lba + i, out + static_cast<std::ptrdiff_t>(i) * RawSector);
+      return count;
     }
-    if (extent.kind == Extent::Kind::Gap) return false;
     const off_t offset = static_cast<off_t>(extent.fileSector + (lba - extent.firstLba)) * RawSector;
-    return pread(files_[extent.file], out, RawSector, offset) == RawSector;
+    const ssize_t bytes = pread(files_[extent.file], out, static_cast<std::size_t>(count) * RawSector, offset);
+    return bytes < 0 ? 0 : static_cast<int>(bytes / RawSector);
   }
-  return false;
+  return 0;
 }
 
 std::uint16_t QCrc(const std::uint8_t* bytes, int count) {

@@ -84,9 +84,10 @@ class Disc {
 
   // The track holding `lba`, or null in a lead-in, lead-out or between sessions.
   const Track* TrackAt(int lba) const;
-  // The 2352 bytes of sector `lba`; false where no track holds it or its BIN
-  // cannot be read.
-  bool ReadRaw(int lba, std::uint8_t* out) const;
+  // The 2352 bytes of each of up to `count` sectors from `lba` on, as far as
+  // they come from one place (a BIN, a pregap no BIN holds); how many. None
+  // where no track holds `lba` or its BIN cannot be read.
+  int ReadRaw(int lba, int count, std::uint8_t* out) const;
   // The 16 bytes of formatted Q of sector `lba`, a track's or a lead-out's
   // (track AAh, index 01), zeros elsewhere: CONTROL/ADR, track, index,
   // relative M/S/F, zero, absolute M/S/F (all BCD), CRC (big-endian,

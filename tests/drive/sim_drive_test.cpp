@@ -180,9 +180,14 @@ TEST(SimulatedDisc, SectorsComeFromTheirBinsAndNowhereElse) {
       {11341, true, MakeSector(TrackMode::Mode1, 11341, true)},
       {11342, false, {}},
   };
+  // A run of sectors comes from one place at a time.
+  Bytes run(30 * RawSector);
+  EXPECT_EQ(disc.ReadRaw(50, 30, run.data()), 5);
+  EXPECT_EQ(disc.ReadRaw(55, 30, run.data()), 10);
+  EXPECT_EQ(disc.ReadRaw(70, 30, run.data()), 10);
   for (const Case& c : cases) {
     Bytes sector(RawSector);
-    ASSERT_EQ(disc.ReadRaw(c.lba, sector.data()), c.readable) << "sector " << c.lba;
+    ASSERT_EQ(disc.ReadRaw(c.lba, 1, sector.data()), c.readable ? 1 : 0) << "sector " << c.lba;
     if (c.readable) {
       EXPECT_TRUE(sector == c.bytes) << "sector " << c.lba;
     }
@@ -286,23 +291,26 @@ TEST(SimulatedDrive, IsADriveToTheProgram) {
                                   "toc 2: status 0 sense 0/00/00 data " + Hex(TocAnswer(disc, 2, true, 1)) + "\n");
 }
 
-TEST(SimulatedDrive, ReadsRawSectorsWithTheirQ) {
+TEST(SimulatedDrive, ReadsRawSectorsWithAndWithoutTheirQ) {
   ScratchDir scratch;
   const std::string cue = MakeTestDisc(scratch.path());
   SimulatedDrive drive(scratch / "drive", cue);
-  const RunResult run = Probe(drive, scratch.path(), {"read", "18", "4", "2", "sectors"});
-  ASSERT_EQ(run.status, 0) << run.out << run.err;
-  EXPECT_EQ(Answers(run.out), "read: status 0 sense 0/00/00 bytes 9472\n");
   const Disc disc = Disc::FromCue(cue);
-  std::string expected;
-  for (int lba = 18; lba < 22; ++lba) {
-    Bytes block(RawSector + QBytes);
-    disc.ReadRaw(lba, block.data());
-    disc.FormattedQ(lba, block.data() + RawSector);
-    expected.append(block.begin(), block.end());
+  for (const int withQ : {1, 0}) {
+    // From the end of one BIN into a pregap that no BIN holds.
+    const RunResult run = Probe(drive, scratch.path(), {"read", "52", "6", withQ ? "2" : "0", "sectors"});
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(Answers(run.out), "read: status 0 sense 0/00/00 bytes " + std::to_string(6 * (RawSector + withQ * QBytes)) + "\n");
+    std::string expected;
+    for (int lba = 52; lba < 58; ++lba) {
+      Bytes block(RawSector + QBytes);
+      disc.ReadRaw(lba, 1, block.data());
+      disc.FormattedQ(lba, block.data() + RawSector);
+      expected.append(block.begin(), block.end() - (withQ ? 0 : QBytes));
+    }
+    EXPECT_TRUE(Slurp(scratch / "sectors") == expected) << "the sectors read differ from the BIN's" << (withQ ? " with their Q" : "");
+    EXPECT_EQ(drive.Log().back(), std::string("be 00 00 00 00 34 00 00 06 f8 0") + (withQ ? "2" : "0") + " 00 -> 0/00/00");
   }
-  EXPECT_TRUE(Slurp(scratch / "sectors") == expected) << "the sectors read differ from the BIN's with their Q";
-  EXPECT_EQ(drive.Log().back(), "be 00 00 00 00 12 00 00 04 f8 02 00 -> 0/00/00");
 }
 
 // Each fault as the program meets it: the probe's answers, one line each.
@@ -320,7 +328,7 @@ TEST(SimulatedDrive, FaultsOnRequest) {
       {"fails twice, then reads", [](SimulatedDrive& d) { d.faults.failing = {{5, 5, 2}}; },
        {"read", "5", "1", "2", "out", "3"}, readFails + readFails + readOk, ""},
       {"never reads, nor does a command that reaches it", [](SimulatedDrive& d) { d.faults.failing = {{5, 6, -1}}; },
-       {"read", "3", "3", "2", "out", "2"}, readFails + readFails, ""},
+       {"read", "3", "3", "0", "out", "2"}, readFails + readFails, ""},
       {"becoming ready", [](SimulatedDrive& d) { d.faults.notReadyCommands = 2; },
        {"read", "5", "1", "2", "out", "3"}, notReady + notReady + readOk, ""},
       {"no disc", [](SimulatedDrive& d) { d.faults.noDisc = true; },
