@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <cstdio>
 #include <functional>
+#include <sstream>
 #include <utility>
 
 #include "tests/support/chd_discs.h"
@@ -95,6 +97,24 @@ const std::vector<OneTrackLayout> Layouts{
      &Bin},
 };
 
+struct ListedRow {
+  std::string time;
+  long long start, end;
+};
+
+std::vector<ListedRow> RowsOfListing(const std::string& listing) {
+  std::vector<ListedRow> rows;
+  std::istringstream lines(listing);
+  for (std::string line; std::getline(lines, line);) {
+    int number, size;
+    char time[16];
+    long long start, end;
+    if (std::sscanf(line.c_str(), " %d %15s %d bytes/sector %lld %lld", &number, time, &size, &start, &end) == 5)
+      rows.push_back({time, start, end});
+  }
+  return rows;
+}
+
 // Runs `args`, the output named out/movie, and returns the one file it wrote.
 Bytes OnlyOutput(std::vector<std::string> args, const ScratchDir& dir, const std::string& file) {
   std::filesystem::remove_all(dir / "out");
@@ -122,10 +142,15 @@ TEST_P(OneTrackDisc, ConvertsTheTrackAsRowOne) {
   const std::string input = layout.input;
   // Row 0 keeps the track's start and holds nothing; row 1 is the track.
   const RunResult listed = RunSorvela({"-cue2mpg", "-track9", input, "none"}, dir.path());
-  const std::string listing = ListingOf(listed.out);
-  EXPECT_NE(listing.find("    0        00:00.00"), std::string::npos) << listed.out;
-  EXPECT_NE(listing.find("    1        00:00.00"), std::string::npos) << listed.out;
   EXPECT_TRUE(listed.out.ends_with("\xFE Track 9 does not exist.\n\n")) << listed.out;
+  const std::vector<ListedRow> rows = RowsOfListing(ListingOf(listed.out));
+  ASSERT_EQ(rows.size(), 2u) << listed.out;
+  EXPECT_EQ(rows[0].time, "00:00.00");
+  EXPECT_EQ(rows[0].end, 0);
+  EXPECT_EQ(rows[1].time, "00:00.00");
+  EXPECT_EQ(rows[1].start, rows[0].start);
+  EXPECT_EQ(rows[1].end - rows[1].start, static_cast<long long>(layout.sectors->size()));
+  EXPECT_SAME_BYTES(OnlyOutput({"-cue2raw", "-track0", input}, dir, "movie.raw"), Bytes{}) << layout.name;
 
   const struct {
     std::vector<std::string> disc, raw;
