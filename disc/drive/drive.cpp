@@ -49,6 +49,11 @@ std::string ReasonOf(const std::optional<Sense>& sense) {
 
 }  // namespace
 
+void EndOnUnreadSector(const std::string& path, std::int64_t sector, const std::string& reason) {
+  Fatal("\nError reading the disc!  %s: sector %s (disc time %s) cannot be read (%s).\n", path.c_str(),
+        GroupedNumber(sector).c_str(), DiscTimeOf(sector).c_str(), reason.c_str());
+}
+
 CdDrive::CdDrive(std::string path) : path_(std::move(path)) {
   const DriveOpening opening = OpenCdDrive(path_);
   if (opening.fault == DriveOpenFault::NoPermission)
@@ -118,11 +123,13 @@ DiscToc CdDrive::ReadTableOfContents() {
   Fatal("Error reading the disc!  %s: the drive gives no table of contents that a CD can have.\n\n", path_.c_str());
 }
 
-std::optional<QPosition> CdDrive::ReadQ(std::int64_t sector) {
+std::optional<QPosition> CdDrive::ReadQ(std::int64_t sector, std::string& reason) {
   std::vector<std::uint8_t> data(RawSectorBytes + FormattedQBytes);
   std::int64_t asked = sector;
+  reason = "its Q gives no position";
   for (int attempt = 0; attempt < QAttempts; ++attempt) {
     const Attempt read = Send(ReadCdCommand(asked, 1, true), data);
+    if (read.sectors != 1 && asked == sector) reason = ReasonOf(read.sense);
     const std::optional<QPosition> q =
         read.sectors == 1 ? ParseQ(std::span(data).subspan(RawSectorBytes)) : std::nullopt;
     if (!q) {

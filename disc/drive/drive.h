@@ -13,6 +13,11 @@
 #include "base/system_file.h"
 #include "disc/drive/mmc.h"
 
+// Ends the run for the sector of the drive `path` that would not read:
+// "Error reading the disc!  /dev/sr0: sector 12,345 (disc time 02:44.45)
+// cannot be read (medium error 03/11/00)."
+[[noreturn]] void EndOnUnreadSector(const std::string& path, std::int64_t sector, const std::string& reason);
+
 class CdDrive {
  public:
   // Opens the drive `path` and waits for its disc to be ready. A drive that
@@ -32,10 +37,10 @@ class CdDrive {
   // table of contents ends the run.
   DiscToc ReadTableOfContents();
 
-  // The position that Q gives for `sector`, nothing when it cannot be read.
-  // A drive that answers with the Q of a sector nearby is asked again for
-  // the one wanted.
-  std::optional<QPosition> ReadQ(std::int64_t sector);
+  // The position that Q gives for `sector`, nothing when it cannot be read
+  // (`reason` then says why). A drive that answers with the Q of a sector
+  // nearby is asked again for the one wanted.
+  std::optional<QPosition> ReadQ(std::int64_t sector, std::string& reason);
 
   struct UnreadSector {
     std::int64_t sector;

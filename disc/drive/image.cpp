@@ -16,6 +16,8 @@ namespace {
 // A session after the first begins behind the lead-out of the one before
 // (90 seconds) and its own lead-in (60 seconds).
 constexpr std::int64_t SessionGap = 6750 + 4500;
+// The sectors after one whose Q does not read that stand in for it.
+constexpr std::int64_t QNeighbours = 8;
 
 DriveSource* OpenedSource() {
   return DiscFiles.empty() ? nullptr : dynamic_cast<DriveSource*>(DiscFiles.front().Source.get());
@@ -120,12 +122,16 @@ void ReadDriveDisc() {
   CdDrive& drive = source.Drive();
   const LayoutRefusal refuse("the disc", drive.Path());
   const DiscToc toc = drive.ReadTableOfContents();
-  const QReader readQ = [&drive](std::int64_t sector) {
-    const std::optional<QPosition> q = drive.ReadQ(sector);
-    if (!q)
-      Fatal("Error reading the disc!  %s: the Q sub-channel of sector %s (disc time %s) cannot be read.\n\n",
-            drive.Path().c_str(), GroupedNumber(sector).c_str(), DiscTimeOf(sector).c_str());
-    return *q;
+  const bool mend = RunSettings.FixBlocks != 0;
+  // Under -fix a sector whose Q does not read takes the position of the
+  // next one that does: a boundary can then lie that far off.
+  const QReader readQ = [&drive, mend](std::int64_t sector) {
+    std::string reason;
+    for (std::int64_t next = sector; next < sector + QNeighbours; ++next) {
+      if (const std::optional<QPosition> q = drive.ReadQ(next, reason)) return QPosition{q->track, q->index, sector};
+      if (!mend) break;
+    }
+    EndOnUnreadSector(drive.Path(), sector, reason);
   };
   const std::vector<DriveTrack> tracks = LayOutTracks(toc, readQ);
   std::vector<DriveExtent> extents;
@@ -133,7 +139,7 @@ void ReadDriveDisc() {
   std::vector<DriveTrackMode> modes;
   for (const DriveTrack& track : tracks) modes.push_back({track.pregap, ModeOfTrack(drive, track.toc)});
   FinishImageRows(refuse, tracks.size() == 1 && modes.front().mode != 1);
-  source.Describe(std::move(extents), std::move(modes), RunSettings.FixBlocks != 0);
+  source.Describe(std::move(extents), std::move(modes), mend);
   DiscFiles.front().Size = source.Size();
 }
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "base/console.h"
 #include "engine/dat_synthesis.h"
 
 namespace {
@@ -84,9 +83,7 @@ void DriveSource::CheckRead(std::uint64_t begin, std::uint64_t end) {
   const auto first = unread_.lower_bound(static_cast<std::int64_t>(begin / RawSectorBytes));
   for (auto at = first; at != unread_.end() && static_cast<std::uint64_t>(at->first) * RawSectorBytes < end; ++at) {
     const std::int64_t sector = DiscSectorOf(at->first);
-    if (!mend_)
-      Fatal("\nError reading the disc!  %s: sector %s (disc time %s) cannot be read (%s).\n", drive_->Path().c_str(),
-            GroupedNumber(sector).c_str(), DiscTimeOf(sector).c_str(), at->second.c_str());
+    if (!mend_) EndOnUnreadSector(drive_->Path(), sector, at->second);
     mended_.insert(sector);
   }
 }

@@ -359,6 +359,33 @@ TEST(DriveModes, UnreadSectorsTakeTheirTracksMode) {
   }
 }
 
+// A sector whose Q the search for a pregap reads (the one before track 3's
+// index 1) and that never reads: the run ends before any output, as for
+// any sector; under -fix the search takes the next sector's Q and the rows
+// are those of the image.
+TEST_F(DriveFault, SectorThatNeverReadsInThePregapSearch) {
+  drive_.faults.failing = {{896, 896, -1}};
+  const Conversion read = FromDrive({"-cue2mpg"}, "read");
+  EXPECT_EQ(read.run.status, 1);
+  const std::string message = "\nError reading the disc!  " + DriveName() +
+                              ": sector 896 (disc time 00:11.71) cannot be read (medium error 03/11/00).\n";
+  ASSERT_GE(read.run.out.size(), message.size());
+  EXPECT_EQ(read.run.out.substr(read.run.out.size() - message.size()), message) << read.run.out;
+  EXPECT_EQ(read.run.out.find("Track #"), std::string::npos) << "listed before the disc was read";
+  EXPECT_EQ(Names(read.files), "");
+
+  Bytes bin = ReadFile(dir_ / "disc.bin");
+  EmptySectors(bin, {896}, 2);
+  WriteFile(dir_ / "mended.bin", bin);
+  WriteText(dir_ / "mended.cue", "FILE \"mended.bin\" BINARY\n" + SampleTracks);
+  const Conversion image = FromImage({"-cue2raw", "-fix"}, "image", "mended.cue");
+  const Conversion fixed = FromDrive({"-cue2raw", "-fix"}, "fixed");
+  EXPECT_EQ(fixed.run.status, 2) << fixed.run.out;
+  EXPECT_EQ(WithoutSourceLine(fixed.run.out),
+            WithoutSourceLine(image.run.out) + "\xFE 1 sector could not be read: 00:11.71\n\n");
+  ExpectSameFiles(fixed.files, image.files);
+}
+
 // A row that ends before the damaged sector is written whole, though the
 // drive's read ahead reaches the sector.
 TEST_F(DriveFault, DamagedSectorPastTheRowDoesNotFailIt) {
