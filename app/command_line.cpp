@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/console.h"
+#include "base/device_commands.h"
 #include "base/name_rules.h"
 #include "base/run_settings.h"
 
@@ -123,7 +124,10 @@ bool ReadCommandLine(int argc, const char* const* argv) {
     } else if (StartsWithIgnoringCase(argument, "-w")) {
       if (OptionNumber(argument, 2, &number)) RunSettings.UserWriteSize = number;
     } else if (!inputStored) {
-      RunSettings.InputName = WithDefaultExtension(argument, InputExtension(RunSettings.ConversionMode));
+      // A drive's name is taken as it is.
+      RunSettings.InputName = KindOfDevice(std::string(argument)) != DeviceKind::None
+                                  ? std::string(argument)
+                                  : WithDefaultExtension(argument, InputExtension(RunSettings.ConversionMode));
       inputStored = true;
     } else if (argument == StandardOutputName) {
       RunSettings.OutputName = argument;

@@ -3,6 +3,7 @@
 #include "app/command_line.h"
 #include "base/console.h"
 #include "base/run_settings.h"
+#include "disc/drive/image.h"
 #include "disc/model/track_table.h"
 #include "engine/sector_source.h"
 #include "modes/drivers.h"
@@ -41,7 +42,10 @@ int RunProgram(int argc, const char* const* argv) {
   Print("\n");
   RunConversion(RunSettings.ConversionMode);
   PrintCorrectionReport();
-  return RunSettings.FailureReported ? 1 : 0;
+  // Last, so that it is the line a reader sees at the end.
+  ReportUnreadDriveSectors();
+  if (RunSettings.FailureReported) return 1;
+  return RunSettings.SectorsMended ? 2 : 0;
 }
 
 void ResetRunState() {

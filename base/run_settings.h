@@ -63,6 +63,9 @@ struct RunSettingsRecord {
   // Set when a driver reported a file it could not open or write; the run
   // then goes on to its end but finishes with status 1.
   bool FailureReported = false;
+  // Set when -fix gave empty sectors for sectors the disc in a drive would
+  // not give: the run ends with status 2, written with sectors missing.
+  bool SectorsMended = false;
 };
 
 extern RunSettingsRecord RunSettings;

@@ -9,6 +9,7 @@
 #include "disc/clonecd_image.h"
 #include "disc/cue/sheet.h"
 #include "disc/discjuggler_image.h"
+#include "disc/drive/image.h"
 #include "disc/nero_image.h"
 #include "disc/toc/image.h"
 #include "disc/model/track_table.h"
@@ -18,7 +19,9 @@
 // DiscJuggler image by the version word at its end, a CloneCD control file
 // by its [CloneCD] section, a cdrdao TOC file by its first keywords; anything
 // else is read as a CUE sheet, which reports a file that cannot be opened.
+// A CD drive was told and opened before (OpenDiscDrive).
 void ReadDisc() {
+  if (ReadsDiscDrive()) return ReadDriveDisc();
   RefuseFifo(RunSettings.InputName);
   if (InputStream.OpenForReading(RunSettings.InputName)) {
     if (BeginsWithChdSignature(InputStream)) {
@@ -40,6 +43,8 @@ void ReadDisc() {
 void OpenDiscFile(std::size_t index) {
   const DiscImageFile& file = DiscFiles[index];
   UseInputSource(file.Source.get());
+  // A source that makes the bytes reads no file of its own here.
+  if (file.Source && file.Source->File() == nullptr) return;
   if (InputStream.IsOpen() && InputStream.Name() == file.Path) return;
   if (!InputStream.OpenForReading(file.Path))
     Fatal("%s could not be opened or accessed.\nFile may not exist.\n\n", file.Path.c_str());

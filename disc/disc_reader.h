@@ -1,5 +1,6 @@
 // Reading the description of a disc, whatever its format: a CUE sheet, a
-// CHD, a Nero, CloneCD, Alcohol or DiscJuggler image, a cdrdao TOC file.
+// CHD, a Nero, CloneCD, Alcohol or DiscJuggler image, a cdrdao TOC file, or
+// the disc in a CD drive.
 #pragma once
 
 #include <cstddef>

@@ -1,11 +1,13 @@
 // cue2raw, cue2dat and cue2mpg: every selected row of a CUE sheet into a
 // file of its own, and under -items every segment play item of the disc.
 #include <cstdio>
+#include <string>
 
 #include "base/console.h"
 #include "base/run_settings.h"
 #include "disc/data_track.h"
 #include "disc/disc_reader.h"
+#include "disc/drive/image.h"
 #include "disc/model/track_listing.h"
 #include "disc/model/row_addresses.h"
 #include "disc/model/track_names.h"
@@ -107,7 +109,9 @@ void WriteItems(TrackOutput output) {
 }
 
 void RunCueConversion(const CueConversion& conversion) {
-  PrintOpeningLines("CUE source --> %s\n", conversion.destination, conversion.method);
+  const std::string drive = OpenDiscDrive();
+  PrintOpeningLines("CUE source --> %s\n", conversion.destination, conversion.method,
+                    drive.empty() ? RunSettings.InputName : drive);
   ReadDisc();
   PrintSettingsSummary();
   PrintTrackTable();

@@ -27,7 +27,11 @@ bool IsInputFile(const std::optional<FileIdentity>& output) {
 }  // namespace
 
 void PrintOpeningLines(const char* source, const char* destination, const char* method) {
-  Print(source, RunSettings.InputName.c_str());
+  PrintOpeningLines(source, destination, method, RunSettings.InputName);
+}
+
+void PrintOpeningLines(const char* source, const char* destination, const char* method, const std::string& input) {
+  Print(source, input.c_str());
   Print(destination, RunSettings.OutputName.c_str());
   Print("%s", method);
 }

@@ -3,9 +3,10 @@
 
 #include <string>
 
-// The three opening lines: `source` takes InputName, `destination`
-// OutputName.
+// The three opening lines: `source` takes `input` (InputName unless the
+// driver names the input otherwise), `destination` OutputName.
 void PrintOpeningLines(const char* source, const char* destination, const char* method);
+void PrintOpeningLines(const char* source, const char* destination, const char* method, const std::string& input);
 
 // Opens InputStream on InputName; reports a missing input and returns false.
 bool OpenDriverInput();
