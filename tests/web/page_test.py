@@ -1,0 +1,141 @@
+"""The page as a user meets it, in headless chromium at phone width: it
+loads with no console error and no horizontal scrolling; the sample disc's
+files set on its file input, Convert pressed from the keyboard, it shows the
+track listing as a table and offers each output for saving, with the bytes
+the native program writes. Served without the isolation headers it says
+what it needs and offers no Convert.
+
+  page_test.py NATIVE_SORVELA SITE_FOLDER SCRATCH
+
+Exits 77 (skipped) when chromium or the site is missing."""
+
+import hashlib
+import os
+import shutil
+import subprocess
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from browser import Browser, find_chromium  # noqa: E402
+from site_server import SiteServer  # noqa: E402
+
+SOURCE = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+SAMPLE = os.path.join(SOURCE, "examples", "vcd")
+PHONE = {"width": 360, "height": 740, "deviceScaleFactor": 2, "mobile": True}
+
+# Each saved file's name and the SHA-256 of its bytes, as the page offers them.
+SAVED = """
+(async () => {
+  const hex = (buffer) => [...new Uint8Array(buffer)].map(b => b.toString(16).padStart(2, '0')).join('');
+  const saved = [];
+  for (const link of document.querySelectorAll('#outputs a[download]')) {
+    const bytes = await (await fetch(link.href)).arrayBuffer();
+    saved.push([link.download, hex(await crypto.subtle.digest('SHA-256', bytes))]);
+  }
+  return saved;
+})()
+"""
+LISTING = "[...document.querySelectorAll('#listing tbody tr')].map(r => [...r.cells].map(c => c.textContent))"
+FINISHED = """
+new Promise((resolve) => {
+  const check = () => document.getElementById('status').dataset.status !== undefined ? resolve(true)
+                                                                                    : setTimeout(check, 50);
+  check();
+})
+"""
+
+
+def native_run(native, folder):
+    for name in ("sample.cue", "sample.bin"):
+        shutil.copy(os.path.join(SAMPLE, name), folder)
+    done = subprocess.run([native, "-cue2mpg", "sample.cue", "movie"], cwd=folder, capture_output=True, timeout=120)
+    saved = []
+    for name in sorted(os.listdir(folder)):
+        if name.startswith("movie"):
+            with open(os.path.join(folder, name), "rb") as f:
+                saved.append([name, hashlib.sha256(f.read()).hexdigest()])
+    listing = []
+    for line in done.stdout.decode("latin-1").splitlines():
+        cells = line.split()
+        if len(cells) == 6 and cells[0].isdigit() and cells[3] == "bytes/sector":
+            listing.append([cells[0], cells[1], cells[2], cells[4], cells[5]])
+    return saved, listing
+
+
+def set_files(browser, session, paths):
+    document = browser.call("DOM.getDocument", session=session)["root"]["nodeId"]
+    node = browser.call("DOM.querySelector", {"nodeId": document, "selector": "#files"}, session=session)["nodeId"]
+    browser.call("DOM.setFileInputFiles", {"nodeId": node, "files": paths}, session=session)
+
+
+def press_enter_on_convert(browser, session):
+    browser.evaluate(session, "document.getElementById('convert').focus()")
+    for kind in ("keyDown", "keyUp"):
+        browser.call("Input.dispatchKeyEvent", {"type": kind, "key": "Enter", "code": "Enter",
+                                                "windowsVirtualKeyCode": 13, "text": "\r" if kind == "keyDown" else ""},
+                     session=session)
+
+
+def main():
+    native, site, scratch = (os.path.abspath(a) for a in sys.argv[1:4])
+    if find_chromium() is None or not os.path.isfile(os.path.join(site, "sorvela_engine.wasm")):
+        print(f"skipped: chromium or the web build ({site}) is missing")
+        return 77
+    shutil.rmtree(scratch, ignore_errors=True)
+    os.makedirs(os.path.join(scratch, "native"))
+    os.makedirs(os.path.join(scratch, "inputs"))
+    expected_saved, expected_listing = native_run(native, os.path.join(scratch, "native"))
+    inputs = []
+    for name in ("sample.cue", "sample.bin"):
+        inputs.append(shutil.copy(os.path.join(SAMPLE, name), os.path.join(scratch, "inputs")))
+    failures = []
+    browser = Browser(scratch)
+    try:
+        server = SiteServer(site)
+        try:
+            session = browser.open_page(server.origin + "/index.html")
+            browser.call("Emulation.setDeviceMetricsOverride", PHONE, session=session)
+            wide = browser.evaluate(session, "document.documentElement.scrollWidth - innerWidth")
+            if wide > 0:
+                failures.append(f"at phone width the page is {wide} px wider than the screen")
+            set_files(browser, session, inputs)
+            chosen = browser.evaluate(session, "document.getElementById('input').value")
+            if chosen != "sample.cue":
+                failures.append(f"the input chosen for -cue2mpg is {chosen!r}, not the sheet")
+            press_enter_on_convert(browser, session)
+            browser.evaluate(session, FINISHED, timeout=120)
+            status = browser.evaluate(session, "document.getElementById('status').dataset.status")
+            if status != "0":
+                failures.append(f"the page's run ended with status {status}")
+            listing = browser.evaluate(session, LISTING)
+            if listing != expected_listing:
+                failures.append(f"the listing table: {listing}, the program's listing: {expected_listing}")
+            saved = browser.evaluate(session, SAVED)
+            if saved != expected_saved:
+                failures.append(f"the files offered: {saved}\n  the native program's: {expected_saved}")
+            progress = browser.evaluate(session, "document.getElementById('progress').value")
+            if progress != 100:
+                failures.append(f"the progress bar ends at {progress}")
+        finally:
+            server.close()
+        # A plain server: no isolation, so no threads and no conversion.
+        plain = SiteServer(site, isolated=False)
+        try:
+            session = browser.open_page(plain.origin + "/index.html")
+            disabled = browser.evaluate(session, "document.getElementById('convert').disabled")
+            notice = browser.evaluate(session, "document.getElementById('notice').textContent")
+            if not disabled or "Cross-Origin-Embedder-Policy" not in notice:
+                failures.append(f"without isolation Convert is {'off' if disabled else 'on'}, the notice: {notice!r}")
+        finally:
+            plain.close()
+        failures += [f"the page reported: {p}" for p in browser.problems]
+    finally:
+        browser.close()
+    for failure in failures:
+        print("FAILED " + failure)
+    print("ok" if not failures else f"{len(failures)} failure(s)")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
