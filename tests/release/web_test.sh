@@ -18,6 +18,7 @@ $top/convert_worker.js
 $top/index.html
 $top/page.css
 $top/page.js
+$top/service_worker.js
 $top/sorvela.js
 $top/sorvela_engine.mjs
 $top/sorvela_engine.wasm

@@ -25,7 +25,8 @@ SOURCE = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 SAMPLE = os.path.join(SOURCE, "examples", "vcd")
 RUN_LIMIT = 120
 # The site's own files: nothing else may be fetched while a conversion runs.
-SITE_FILES = {"/convert_worker.js", "/sorvela_engine.mjs", "/sorvela_engine.wasm", "/sorvela_engine.worker.js"}
+SITE_FILES = {"/", "/index.html", "/page.css", "/page.js", "/sorvela.js", "/service_worker.js", "/convert_worker.js",
+              "/sorvela_engine.mjs", "/sorvela_engine.wasm", "/sorvela_engine.worker.js"}
 
 # name, the input set, the command line after the program's name.
 CASES = [

@@ -2,8 +2,9 @@
 loads with no console error and no horizontal scrolling; the sample disc's
 files set on its file input, Convert pressed from the keyboard, it shows the
 track listing as a table and offers each output for saving, with the bytes
-the native program writes. Served without the isolation headers it says
-what it needs and offers no Convert.
+the native program writes. Loaded again once the server has gone, it does
+the same from its offline copy. Served without the isolation headers, it
+loads itself once more through its service worker and is isolated then.
 
   page_test.py NATIVE_SORVELA SITE_FOLDER SCRATCH
 
@@ -14,6 +15,7 @@ import os
 import shutil
 import subprocess
 import sys
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from browser import Browser, find_chromium  # noqa: E402
@@ -76,6 +78,46 @@ def press_enter_on_convert(browser, session):
                      session=session)
 
 
+def run_through_controls(browser, session, inputs, expected_saved, expected_listing, when):
+    failures = []
+    browser.call("Emulation.setDeviceMetricsOverride", PHONE, session=session)
+    wide = browser.evaluate(session, "document.documentElement.scrollWidth - innerWidth")
+    if wide > 0:
+        failures.append(f"at phone width the page is {wide} px wider than the screen")
+    set_files(browser, session, inputs)
+    chosen = browser.evaluate(session, "document.getElementById('input').value")
+    if chosen != "sample.cue":
+        failures.append(f"the input chosen for -cue2mpg is {chosen!r}, not the sheet")
+    press_enter_on_convert(browser, session)
+    browser.evaluate(session, FINISHED, timeout=120)
+    status = browser.evaluate(session, "document.getElementById('status').dataset.status")
+    if status != "0":
+        failures.append(f"the page's run ended with status {status}")
+    listing = browser.evaluate(session, LISTING)
+    if listing != expected_listing:
+        failures.append(f"the listing table: {listing}, the program's listing: {expected_listing}")
+    saved = browser.evaluate(session, SAVED)
+    if saved != expected_saved:
+        failures.append(f"the files offered: {saved}\n  the native program's: {expected_saved}")
+    progress = browser.evaluate(session, "document.getElementById('progress').value")
+    if progress != 100:
+        failures.append(f"the progress bar ends at {progress}")
+    return [f"{when}: {failure}" for failure in failures]
+
+
+def wait_until(browser, session, expression, seconds=30):
+    """True once the expression holds in the page, through reloads."""
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        try:
+            if browser.evaluate(session, expression, timeout=10):
+                return True
+        except RuntimeError:
+            pass
+        time.sleep(0.2)
+    return False
+
+
 def main():
     native, site, scratch = (os.path.abspath(a) for a in sys.argv[1:4])
     if find_chromium() is None or not os.path.isfile(os.path.join(site, "sorvela_engine.wasm")):
@@ -94,38 +136,25 @@ def main():
         server = SiteServer(site)
         try:
             session = browser.open_page(server.origin + "/index.html")
-            browser.call("Emulation.setDeviceMetricsOverride", PHONE, session=session)
-            wide = browser.evaluate(session, "document.documentElement.scrollWidth - innerWidth")
-            if wide > 0:
-                failures.append(f"at phone width the page is {wide} px wider than the screen")
-            set_files(browser, session, inputs)
-            chosen = browser.evaluate(session, "document.getElementById('input').value")
-            if chosen != "sample.cue":
-                failures.append(f"the input chosen for -cue2mpg is {chosen!r}, not the sheet")
-            press_enter_on_convert(browser, session)
-            browser.evaluate(session, FINISHED, timeout=120)
-            status = browser.evaluate(session, "document.getElementById('status').dataset.status")
-            if status != "0":
-                failures.append(f"the page's run ended with status {status}")
-            listing = browser.evaluate(session, LISTING)
-            if listing != expected_listing:
-                failures.append(f"the listing table: {listing}, the program's listing: {expected_listing}")
-            saved = browser.evaluate(session, SAVED)
-            if saved != expected_saved:
-                failures.append(f"the files offered: {saved}\n  the native program's: {expected_saved}")
-            progress = browser.evaluate(session, "document.getElementById('progress').value")
-            if progress != 100:
-                failures.append(f"the progress bar ends at {progress}")
+            failures += run_through_controls(browser, session, inputs, expected_saved, expected_listing, "online")
+            browser.evaluate(session, "navigator.serviceWorker.ready.then(() => true)")
         finally:
             server.close()
-        # A plain server: no isolation, so no threads and no conversion.
+        # The server has gone: the page comes from its offline copy.
+        browser.evaluate(session, "window.sorvelaBeforeReload = true")
+        browser.call("Page.reload", {}, session=session)
+        if wait_until(browser, session, "!window.sorvelaBeforeReload && document.readyState === 'complete' && "
+                                        "crossOriginIsolated"):
+            failures += run_through_controls(browser, session, inputs, expected_saved, expected_listing, "offline")
+        else:
+            failures.append("offline, the page did not load again isolated from its copy")
+        # A plain server: the service worker gives the isolation.
         plain = SiteServer(site, isolated=False)
         try:
             session = browser.open_page(plain.origin + "/index.html")
-            disabled = browser.evaluate(session, "document.getElementById('convert').disabled")
-            notice = browser.evaluate(session, "document.getElementById('notice').textContent")
-            if not disabled or "Cross-Origin-Embedder-Policy" not in notice:
-                failures.append(f"without isolation Convert is {'off' if disabled else 'on'}, the notice: {notice!r}")
+            if not wait_until(browser, session, "crossOriginIsolated && !document.getElementById('convert').disabled"):
+                notice = browser.evaluate(session, "document.getElementById('notice').textContent")
+                failures.append(f"from a server without the headers the page stays unisolated: {notice!r}")
         finally:
             plain.close()
         failures += [f"the page reported: {p}" for p in browser.problems]

@@ -196,6 +196,23 @@ async function run(event) {
   }
 }
 
+// The service worker keeps the site for use offline and makes the page
+// cross-origin isolated on any server; a page it does not control yet is
+// loaded once more through it when that gives the isolation it lacked.
+async function startServiceWorker() {
+  if (!('serviceWorker' in navigator)) return;
+  try {
+    await navigator.serviceWorker.register('service_worker.js');
+    await navigator.serviceWorker.ready;
+    if (!threadsAvailable() && !sessionStorage.getItem('sorvela-reloaded')) {
+      sessionStorage.setItem('sorvela-reloaded', '1');
+      location.reload();
+    }
+  } catch (error) {
+    console.warn(`no offline copy: ${error.message}`);
+  }
+}
+
 function setUp() {
   $('files').addEventListener('change', () => takeFiles($('files').files));
   $('mode').addEventListener('change', () => {
@@ -217,6 +234,7 @@ function setUp() {
     showNotice('This page must be served with the headers "Cross-Origin-Opener-Policy: same-origin" and ' +
       '"Cross-Origin-Embedder-Policy: require-corp" (the README shows a server that sends them).');
   }
+  startServiceWorker();
 }
 
 setUp();
