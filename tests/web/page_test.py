@@ -11,6 +11,7 @@ loads itself once more through its service worker and is isolated then.
 Exits 77 (skipped) when chromium or the site is missing."""
 
 import hashlib
+import json
 import os
 import shutil
 import subprocess
@@ -47,13 +48,47 @@ new Promise((resolve) => {
 """
 
 
-def native_run(native, folder):
+# The runs through the controls: what is set on them, and the command line
+# that the native program is given for the same.
+RUNS = [
+    ({}, ["-cue2mpg", "sample.cue", "movie"]),
+    ({"track": "4", "fix": True, "nobumper": True, "items": True, "output": "ntsc"},
+     ["-cue2mpg", "-fix", "-nobumper", "-items", "-track4", "sample.cue", "ntsc"]),
+]
+SET_CONTROLS = """
+((controls) => {
+  const $ = (id) => document.getElementById(id);
+  for (const id of ['fix', 'nobumper', 'items']) $(id).checked = Boolean(controls[id]);
+  $('track').value = controls.track || '';
+  if (controls.output) { $('output').value = controls.output; $('output').dispatchEvent(new Event('input')); }
+})(%s)
+"""
+
+
+def shown_text(stdout):
+    """The program's output as the page's message area shows it: the marker
+    as a square, a line ended by '\r' (progress) overwritten."""
+    text = stdout.replace(b"\xfe", "\u25a0".encode()).decode()
+    done, line = "", ""
+    for c in text:
+        if c == "\n":
+            done, line = done + line + "\n", ""
+        elif c == "\r":
+            line = ""
+        else:
+            line += c
+    return done + line
+
+
+def native_run(native, folder, args):
+    """The native program's run: the files it writes, its listing, its messages."""
+    os.makedirs(folder)
     for name in ("sample.cue", "sample.bin"):
         shutil.copy(os.path.join(SAMPLE, name), folder)
-    done = subprocess.run([native, "-cue2mpg", "sample.cue", "movie"], cwd=folder, capture_output=True, timeout=120)
+    done = subprocess.run([native] + args, cwd=folder, capture_output=True, timeout=120)
     saved = []
     for name in sorted(os.listdir(folder)):
-        if name.startswith("movie"):
+        if not name.startswith("sample."):
             with open(os.path.join(folder, name), "rb") as f:
                 saved.append([name, hashlib.sha256(f.read()).hexdigest()])
     listing = []
@@ -61,7 +96,7 @@ def native_run(native, folder):
         cells = line.split()
         if len(cells) == 6 and cells[0].isdigit() and cells[3] == "bytes/sector":
             listing.append([cells[0], cells[1], cells[2], cells[4], cells[5]])
-    return saved, listing
+    return {"saved": saved, "listing": listing, "messages": shown_text(done.stdout)}
 
 
 def set_files(browser, session, paths):
@@ -78,13 +113,14 @@ def press_enter_on_convert(browser, session):
                      session=session)
 
 
-def run_through_controls(browser, session, inputs, expected_saved, expected_listing, when):
+def run_through_controls(browser, session, inputs, controls, expected, when):
     failures = []
     browser.call("Emulation.setDeviceMetricsOverride", PHONE, session=session)
     wide = browser.evaluate(session, "document.documentElement.scrollWidth - innerWidth")
     if wide > 0:
         failures.append(f"at phone width the page is {wide} px wider than the screen")
     set_files(browser, session, inputs)
+    browser.evaluate(session, SET_CONTROLS % json.dumps(controls))
     chosen = browser.evaluate(session, "document.getElementById('input').value")
     if chosen != "sample.cue":
         failures.append(f"the input chosen for -cue2mpg is {chosen!r}, not the sheet")
@@ -94,15 +130,18 @@ def run_through_controls(browser, session, inputs, expected_saved, expected_list
     if status != "0":
         failures.append(f"the page's run ended with status {status}")
     listing = browser.evaluate(session, LISTING)
-    if listing != expected_listing:
-        failures.append(f"the listing table: {listing}, the program's listing: {expected_listing}")
+    if listing != expected["listing"]:
+        failures.append(f"the listing table: {listing}, the program's listing: {expected['listing']}")
     saved = browser.evaluate(session, SAVED)
-    if saved != expected_saved:
-        failures.append(f"the files offered: {saved}\n  the native program's: {expected_saved}")
+    if saved != expected["saved"]:
+        failures.append(f"the files offered: {saved}\n  the native program's: {expected['saved']}")
+    messages = browser.evaluate(session, "document.getElementById('messages').textContent")
+    if messages != expected["messages"]:
+        failures.append(f"the messages shown:\n{messages}\n  the native program's:\n{expected['messages']}")
     progress = browser.evaluate(session, "document.getElementById('progress').value")
     if progress != 100:
         failures.append(f"the progress bar ends at {progress}")
-    return [f"{when}: {failure}" for failure in failures]
+    return [f"{when}, {controls}: {failure}" for failure in failures]
 
 
 def wait_until(browser, session, expression, seconds=30):
@@ -124,9 +163,9 @@ def main():
         print(f"skipped: chromium or the web build ({site}) is missing")
         return 77
     shutil.rmtree(scratch, ignore_errors=True)
-    os.makedirs(os.path.join(scratch, "native"))
     os.makedirs(os.path.join(scratch, "inputs"))
-    expected_saved, expected_listing = native_run(native, os.path.join(scratch, "native"))
+    expected = [native_run(native, os.path.join(scratch, f"native{number}"), args)
+                for number, (_, args) in enumerate(RUNS)]
     inputs = []
     for name in ("sample.cue", "sample.bin"):
         inputs.append(shutil.copy(os.path.join(SAMPLE, name), os.path.join(scratch, "inputs")))
@@ -136,7 +175,8 @@ def main():
         server = SiteServer(site)
         try:
             session = browser.open_page(server.origin + "/index.html")
-            failures += run_through_controls(browser, session, inputs, expected_saved, expected_listing, "online")
+            for (controls, _), wanted in zip(RUNS, expected):
+                failures += run_through_controls(browser, session, inputs, controls, wanted, "online")
             browser.evaluate(session, "navigator.serviceWorker.ready.then(() => true)")
         finally:
             server.close()
@@ -145,7 +185,7 @@ def main():
         browser.call("Page.reload", {}, session=session)
         if wait_until(browser, session, "!window.sorvelaBeforeReload && document.readyState === 'complete' && "
                                         "crossOriginIsolated"):
-            failures += run_through_controls(browser, session, inputs, expected_saved, expected_listing, "offline")
+            failures += run_through_controls(browser, session, inputs, RUNS[0][0], expected[0], "offline")
         else:
             failures.append("offline, the page did not load again isolated from its copy")
         # A plain server: the service worker gives the isolation.

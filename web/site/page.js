@@ -175,6 +175,7 @@ async function run(event) {
   $('outputs').replaceChildren();
   $('save-all').hidden = true;
   $('status').textContent = 'Converting…';
+  delete $('status').dataset.status;
   $('convert').disabled = true;
   try {
     const result = await convert({
