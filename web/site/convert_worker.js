@@ -10,6 +10,9 @@ const RunFolder = '/run';
 // A message is posted at each line end (and each progress line's '\r'), or
 // when this much is waiting.
 const ChunkLimit = 4096;
+// The inputs are read in windows of this size: each read of a File costs
+// a round trip to the browser, too dear for a CHD's hunks one at a time.
+const ReadWindow = 8 << 20;
 const LineFeed = 10;
 const CarriageReturn = 13;
 
@@ -29,6 +32,45 @@ function streamCollector(stream) {
     if (byte === LineFeed || byte === CarriageReturn || waiting.length >= ChunkLimit) flush();
   };
   return { write, flush };
+}
+
+// Reads of the mounted Files through a window of ReadWindow bytes kept per
+// file; a read as large as the window goes straight to the File.
+function readInputsThroughWindows(FS) {
+  const reader = new FileReaderSync();
+  const operations = FS.filesystems.WORKERFS.stream_ops;
+  operations.read = (stream, buffer, offset, length, position) => {
+    const file = stream.node.contents;
+    if (position >= file.size) return 0;
+    const slice = (start, end) => new Uint8Array(reader.readAsArrayBuffer(file.slice(start, end)));
+    if (length >= ReadWindow) {
+      const bytes = slice(position, Math.min(file.size, position + length));
+      buffer.set(bytes, offset);
+      return bytes.length;
+    }
+    let window = stream.node.readWindow;
+    if (!window || position < window.start || position + length > window.start + window.bytes.length) {
+      window = { start: position, bytes: slice(position, Math.min(file.size, position + ReadWindow)) };
+      stream.node.readWindow = window;
+    }
+    const from = position - window.start;
+    const count = Math.min(length, window.bytes.length - from);
+    buffer.set(window.bytes.subarray(from, from + count), offset);
+    return count;
+  };
+}
+
+// An output grows by doubling its storage: the file system's own growth,
+// by an eighth at a time, copies a large output dozens of times over.
+function growOutputsByDoubling(FS) {
+  const memfs = FS.filesystems.MEMFS;
+  memfs.expandFileStorage = (node, wanted) => {
+    const held = node.contents ? node.contents.length : 0;
+    if (held >= wanted) return;
+    const contents = new Uint8Array(Math.max(wanted, held * 2, 4096));
+    if (node.usedBytes > 0) contents.set(node.contents.subarray(0, node.usedBytes));
+    node.contents = contents;
+  };
 }
 
 // The outputs, sorted by name; each leaves the program's memory as it
@@ -60,6 +102,8 @@ async function convertOnce({ args, files, threads }) {
     preRun: [(module) => { module.ENV.SORVELA_THREADS = String(threads); }],
   });
   const { FS } = engine;
+  readInputsThroughWindows(FS);
+  growOutputsByDoubling(FS);
   FS.mkdir(InputFolder);
   FS.mount(FS.filesystems.WORKERFS, { files }, InputFolder);
   FS.mkdir(RunFolder);
