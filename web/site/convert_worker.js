@@ -19,17 +19,18 @@ const CarriageReturn = 13;
 // Collects what the program writes to one of its standard streams, as bytes,
 // and posts it in pieces as it comes.
 function streamCollector(stream) {
-  let waiting = [];
+  const waiting = new Uint8Array(ChunkLimit);
+  let count = 0;
   const flush = () => {
-    if (waiting.length === 0) return;
-    const bytes = Uint8Array.from(waiting);
-    waiting = [];
+    if (count === 0) return;
+    const bytes = waiting.slice(0, count);
+    count = 0;
     self.postMessage({ kind: 'stream', stream, bytes }, [bytes.buffer]);
   };
   const write = (byte) => {
     if (byte === null || byte === undefined) return flush();
-    waiting.push(byte);
-    if (byte === LineFeed || byte === CarriageReturn || waiting.length >= ChunkLimit) flush();
+    waiting[count++] = byte;
+    if (byte === LineFeed || byte === CarriageReturn || count === ChunkLimit) flush();
   };
   return { write, flush };
 }
