@@ -157,6 +157,15 @@ def wait_until(browser, session, expression, seconds=30):
     return False
 
 
+def reload(browser, session):
+    """Reloads the page as a user would (through its service worker); true
+    once it has loaded again, isolated."""
+    browser.evaluate(session, "window.sorvelaBeforeReload = true")
+    browser.call("Page.reload", {}, session=session)
+    return wait_until(browser, session, "!window.sorvelaBeforeReload && document.readyState === 'complete' && "
+                                        "crossOriginIsolated")
+
+
 def main():
     native, site, scratch = (os.path.abspath(a) for a in sys.argv[1:4])
     if find_chromium() is None or not os.path.isfile(os.path.join(site, "sorvela_engine.wasm")):
@@ -172,19 +181,27 @@ def main():
     failures = []
     browser = Browser(scratch)
     try:
-        server = SiteServer(site)
+        # A copy of the site, so that it can change as a site is updated.
+        served = shutil.copytree(site, os.path.join(scratch, "site"))
+        server = SiteServer(served)
         try:
             session = browser.open_page(server.origin + "/index.html")
             for (controls, _), wanted in zip(RUNS, expected):
                 failures += run_through_controls(browser, session, inputs, controls, wanted, "online")
             browser.evaluate(session, "navigator.serviceWorker.ready.then(() => true)")
+            # The site changes; the copy kept for offline use follows.
+            page = os.path.join(served, "index.html")
+            with open(page) as f:
+                text = f.read()
+            with open(page, "w") as f:
+                f.write(text.replace("</main>", '<p id="updated">the site changed</p></main>'))
+            reload(browser, session)
         finally:
             server.close()
         # The server has gone: the page comes from its offline copy.
-        browser.evaluate(session, "window.sorvelaBeforeReload = true")
-        browser.call("Page.reload", {}, session=session)
-        if wait_until(browser, session, "!window.sorvelaBeforeReload && document.readyState === 'complete' && "
-                                        "crossOriginIsolated"):
+        if reload(browser, session):
+            if not browser.evaluate(session, "document.getElementById('updated') !== null"):
+                failures.append("offline, the page is the one first loaded, not the site as it was last served")
             failures += run_through_controls(browser, session, inputs, RUNS[0][0], expected[0], "offline")
         else:
             failures.append("offline, the page did not load again isolated from its copy")
