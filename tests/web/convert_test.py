@@ -36,6 +36,10 @@ CASES = [
     ("cue2dat", "sample", ["-cue2dat", "sample.cue", "avseq"]),
     ("cue2mpg_track", "sample", ["-cue2mpg", "-track4", "sample.cue", "ntsc"]),
     ("chd_cue2mpg", "chd", ["-cue2mpg", "sample.chd", "movie"]),
+    # Every hunk by one codec, as chdman's -c makes them.
+    ("chd_cdlz", "chd-cdlz", ["-cue2mpg", "sample.chd", "movie"]),
+    ("chd_cdzl", "chd-cdzl", ["-cue2mpg", "sample.chd", "movie"]),
+    ("chd_cdfl", "chd-cdfl", ["-cue2mpg", "sample.chd", "movie"]),
     ("raw2mpg", "raw", ["-raw2mpg", "track02.raw", "movie"]),
     ("mpg2dat", "mpeg", ["-mpg2dat", "pal.mpg", "avseq"]),
     ("items", "authored", ["-cue2mpg", "-items", "disc.cue", "movie"]),
@@ -87,8 +91,9 @@ def prepare_inputs(native, author_disc, scratch, wanted):
         if case_set == "sample":
             for name in ("sample.cue", "sample.bin"):
                 shutil.copy(os.path.join(SAMPLE, name), path)
-        elif case_set == "chd":
-            run(["chdman", "createcd", "-i", os.path.join(SAMPLE, "sample.cue"), "-o", "sample.chd"], path)
+        elif case_set.startswith("chd"):
+            codecs = ["-c", case_set[len("chd-"):]] if case_set != "chd" else []
+            run(["chdman", "createcd", "-i", os.path.join(SAMPLE, "sample.cue"), "-o", "sample.chd"] + codecs, path)
         elif case_set == "raw":
             work = folder("raw-made")
             for name in ("sample.cue", "sample.bin"):
