@@ -1,8 +1,9 @@
 # The packages of a release (the release preset): besides the dynamically
 # linked sorvela of the Debian package, a statically linked one for the
-# Linux tarball and the windows preset's sorvela.exe, built in a folder of
-# this build; the target `packages` (part of the default build) writes the
-# .deb, the tarball, the zip and SHA256SUMS into SORVELA_DIST_DIR.
+# Linux tarball, the windows preset's sorvela.exe and the web preset's site,
+# built in folders of this build; the target `packages` (part of the default
+# build) writes the .deb, the tarball, the two zips and SHA256SUMS into
+# SORVELA_DIST_DIR.
 set(SORVELA_DIST_DIR "${CMAKE_SOURCE_DIR}/dist" CACHE PATH "Where the release packages are written")
 
 # Everything linked in: the C and C++ runtimes and the codecs. A program
@@ -33,14 +34,27 @@ add_custom_target(sorvela_windows
   USES_TERMINAL
   VERBATIM)
 
-add_custom_target(packages ALL
-  COMMAND bash "${CMAKE_SOURCE_DIR}/packaging/make_packages.sh" "${PROJECT_VERSION}"
-    "$<TARGET_FILE:sorvela>" "$<TARGET_FILE:sorvela_static>" "${windows_build}/sorvela.exe"
-    "${CMAKE_BINARY_DIR}/packaging" "${SORVELA_DIST_DIR}"
+# The web preset as it is: its WebAssembly holds no path and no time, and
+# the folder mapping keeps what __FILE__ would write out of it.
+set(web_build "${CMAKE_BINARY_DIR}/web")
+set(web_prefix_map "-ffile-prefix-map=${CMAKE_SOURCE_DIR}/= -ffile-prefix-map=${web_build}/=")
+add_custom_target(sorvela_web
+  COMMAND ${CMAKE_COMMAND} -E env "CFLAGS=${web_prefix_map}" "CXXFLAGS=${web_prefix_map}" NODE_PATH=/usr/share/nodejs
+    ${CMAKE_COMMAND} -S "${CMAKE_SOURCE_DIR}" --preset web -B "${web_build}"
+  COMMAND ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs ${CMAKE_COMMAND} --build "${web_build}"
+  BYPRODUCTS "${web_build}/site/sorvela_engine.wasm"
   WORKING_DIRECTORY "${CMAKE_SOURCE_DIR}"
   USES_TERMINAL
   VERBATIM)
-add_dependencies(packages sorvela sorvela_static sorvela_windows)
+
+add_custom_target(packages ALL
+  COMMAND bash "${CMAKE_SOURCE_DIR}/packaging/make_packages.sh" "${PROJECT_VERSION}"
+    "$<TARGET_FILE:sorvela>" "$<TARGET_FILE:sorvela_static>" "${windows_build}/sorvela.exe"
+    "${CMAKE_BINARY_DIR}/packaging" "${SORVELA_DIST_DIR}" "${web_build}/site"
+  WORKING_DIRECTORY "${CMAKE_SOURCE_DIR}"
+  USES_TERMINAL
+  VERBATIM)
+add_dependencies(packages sorvela sorvela_static sorvela_windows sorvela_web)
 
 enable_testing()
 add_subdirectory(tests/release)

@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # Writes the release packages into DIST: the Debian package, the tarball of
-# the statically linked Linux program, the zip of the Windows program and
-# SHA256SUMS of the three. Run from the source folder by the release build:
-#   make_packages.sh VERSION BINARY STATIC_BINARY WINDOWS_BINARY WORK DIST
+# the statically linked Linux program, the zip of the Windows program, the
+# zip of the web page and SHA256SUMS of the four. Run from the source folder
+# by the release build:
+#   make_packages.sh VERSION BINARY STATIC_BINARY WINDOWS_BINARY WORK DIST SITE
 # The same sources give the same bytes: every file has the commit's time
 # (SOURCE_DATE_EPOCH, taken from git when it is not set), owner root and a
 # fixed mode, and the archives list their entries sorted by name.
 set -euo pipefail
 
 version=$1 binary=$2 static_binary=$3 windows_binary=$4
-work=$(realpath -m "$5") dist=$(realpath -m "$6")
+work=$(realpath -m "$5") dist=$(realpath -m "$6") site=$(realpath -m "$7")
 if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
   SOURCE_DATE_EPOCH=$(git log -1 --format=%ct 2>/dev/null) ||
     { echo "make_packages.sh: no git commit here to date the files by: set SOURCE_DATE_EPOCH" >&2; exit 1; }
@@ -21,6 +22,7 @@ revision=1
 deb=sorvela_${version}-${revision}_amd64.deb
 tarball=sorvela-${version}-x86_64-linux.tar.gz
 zipfile=sorvela-${version}-x86_64-windows.zip
+webzip=sorvela-${version}-web.zip
 
 changelog_version=$(dpkg-parsechangelog -l packaging/debian/changelog -S Version)
 if [ "$changelog_version" != "${version}-${revision}" ]; then
@@ -31,7 +33,7 @@ fi
 
 rm -rf "$work"
 mkdir -p "$work" "$dist"
-rm -f "$dist/$deb" "$dist/$tarball" "$dist/$zipfile" "$dist/SHA256SUMS"
+rm -f "$dist/$deb" "$dist/$tarball" "$dist/$zipfile" "$dist/$webzip" "$dist/SHA256SUMS"
 
 # Gives every file and folder under $1 the commit's time.
 set_commit_time() {
@@ -101,8 +103,20 @@ build_zip() {
   (cd "$work/zip" && find "$top" -type f | sort | zip -X -D -9 -q "$dist/$zipfile" -@)
 }
 
+# The site as the web build left it, to be served as it is; with the README
+# and the licences.
+build_web_zip() {
+  local top=sorvela-${version}-web
+  local folder=$work/web/$top
+  mkdir -p "$folder"
+  install -m 0644 "$site"/* README.md LICENSE THIRD-PARTY-LICENSES "$folder/"
+  set_commit_time "$work/web"
+  (cd "$work/web" && find "$top" -type f | sort | zip -X -D -9 -q "$dist/$webzip" -@)
+}
+
 build_deb
 build_tarball
 build_zip
-(cd "$dist" && sha256sum "$deb" "$tarball" "$zipfile" >SHA256SUMS)
-echo "dist: $(cd "$dist" && echo "$deb" "$tarball" "$zipfile" SHA256SUMS)"
+build_web_zip
+(cd "$dist" && sha256sum "$deb" "$tarball" "$zipfile" "$webzip" >SHA256SUMS)
+echo "dist: $(cd "$dist" && echo "$deb" "$tarball" "$zipfile" "$webzip" SHA256SUMS)"

@@ -3,11 +3,12 @@
 # AddressSanitizer + UndefinedBehaviorSanitizer, and for Windows (the
 # cross-built sorvela.exe and its unit tests run through wine; the
 # end-to-end tests of the optimised build run against that sorvela.exe), then
-# the release packages, unpacked, run and built a second time.
+# the release packages, unpacked, run and built a second time, and the web
+# build in headless chromium.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash tools/bootstrap.sh --media --windows --release
+bash tools/bootstrap.sh --media --windows --release --web
 for preset in default sanitize; do
   echo "== $preset"
   cmake --preset "$preset" >/dev/null
@@ -30,6 +31,11 @@ trap 'wineserver -k 2>/dev/null || true' EXIT
 bash tools/wine_run.sh cmd /c exit
 ctest --preset windows
 ctest --preset windows-e2e
+
+# The browser tests compare with the optimised build's program.
+echo "== web"
+cmake --workflow --preset web
+ctest --preset web
 
 # The zip's sorvela.exe runs on the same wine server.
 echo "== release"

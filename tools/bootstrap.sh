@@ -15,16 +15,21 @@
 # preset compiles: apt-get source fetches them into build/third_party/src.
 # With --release also what the release packages are made and tested with:
 # dpkg-dev, groff, zip and unzip, lintian, file, zsh and fish.
+# With --web also emscripten, which compiles the program and the same codec
+# sources (zlib's too) to WebAssembly for the web preset, and chromium,
+# whose headless runs test the page.
 set -euo pipefail
 
 media=false
 windows=false
 release=false
+web=false
 for option in "$@"; do
   case "$option" in
     --media) media=true ;;
     --windows) windows=true ;;
     --release) release=true ;;
+    --web) web=true ;;
     *) echo "unknown option: $option" >&2; exit 2 ;;
   esac
 done
@@ -66,6 +71,13 @@ if $release; then
   command -v fish >/dev/null || need+=(fish)
 fi
 
+if $web; then
+  command -v emcc >/dev/null || need+=(emscripten)
+  command -v chromium >/dev/null || need+=(chromium)
+  command -v dpkg-source >/dev/null || need+=(dpkg-dev)
+  command -v zip >/dev/null || need+=(zip)
+fi
+
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
 if [ ${#need[@]} -gt 0 ]; then
@@ -74,9 +86,9 @@ if [ ${#need[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${need[@]}" >/dev/null
 fi
 
-$windows || exit 0
+$windows || $web || exit 0
 
-# The codec sources of the Windows build. apt-get source needs a source
+# The codec sources of the Windows and web builds. apt-get source needs a source
 # entry for the suite this machine runs: when a pinned version is not
 # listed, one is added in a file of its own (if it is not there yet) and the
 # lists are read again.

@@ -64,14 +64,6 @@ std::int64_t WritePartsToFile(SystemFile file, const WritePart* parts, int count
   return total;
 }
 
-// No call copies a range between two open files; the copier's own reads and
-// writes serve.
-KernelCopy CopyBetweenFiles(SystemFile, std::uint64_t, SystemFile, std::uint64_t) {
-  KernelCopy refused;
-  refused.refused = true;
-  return refused;
-}
-
 bool SeekFile(SystemFile file, std::uint64_t offset) {
   LARGE_INTEGER to;
   to.QuadPart = static_cast<LONGLONG>(offset);
