@@ -24,8 +24,10 @@ from site_server import SiteServer  # noqa: E402
 SOURCE = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 SAMPLE = os.path.join(SOURCE, "examples", "vcd")
 RUN_LIMIT = 120
+# Some 11 MB: more than the 8 MiB an output keeps in an array.
+LARGE_SECTORS = 5000
 # The site's own files: nothing else may be fetched while a conversion runs.
-SITE_FILES = {"/", "/index.html", "/page.css", "/page.js", "/sorvela.js", "/service_worker.js", "/convert_worker.js",
+SITE_FILES = {"/", "/index.html", "/page.css", "/page.js", "/sorvela.js", "/service_worker.js", "/convert_worker.js", "/output_store.js",
               "/sorvela_engine.mjs", "/sorvela_engine.wasm", "/sorvela_engine.worker.js"}
 
 # name, the input set, the command line after the program's name.
@@ -43,9 +45,24 @@ CASES = [
     ("raw2mpg", "raw", ["-raw2mpg", "track02.raw", "movie"]),
     ("mpg2dat", "mpeg", ["-mpg2dat", "pal.mpg", "avseq"]),
     ("items", "authored", ["-cue2mpg", "-items", "disc.cue", "movie"]),
+    # Outputs beyond the block an output keeps in an array, a DAT's header
+    # written last over bytes kept in a Blob.
+    ("large_cue2mpg", "large", ["-cue2mpg", "large.cue", "movie"]),
+    ("large_cue2dat", "large", ["-cue2dat", "large.cue", "avseq"]),
     ("refused_sheet", "refused", ["-cue2mpg", "bad.cue", "movie"]),
     ("missing_input", "sample", ["-cue2mpg", "absent.cue", "movie"]),
 ]
+
+# The file system's store of outputs, driven directly with small blocks
+# (output_store_check.js).
+CHECK_OUTPUT_STORE = """
+new Promise((resolve) => {
+  const worker = new Worker('/cases/output_store_check.js', { type: 'module' });
+  worker.onmessage = ({ data }) => { worker.terminate(); resolve(data); };
+  worker.onerror = (event) => { worker.terminate(); resolve(['the check did not run: ' + event.message]); };
+  worker.postMessage(null);
+})
+"""
 
 # The page runs one conversion from File objects fetched from /cases/ and
 # answers with the status, both streams and each output's name, size and
@@ -104,6 +121,11 @@ def prepare_inputs(native, author_disc, scratch, wanted):
             shutil.copy(os.path.join(SAMPLE, "pal.mpg"), path)
         elif case_set == "authored":
             run([author_disc, path], path)
+        elif case_set == "large":
+            run([sys.executable, os.path.join(SOURCE, "bench", "make_image.py"), "large.bin", str(LARGE_SECTORS)], path)
+            with open(os.path.join(path, "large.cue"), "w") as sheet:
+                sheet.write('FILE "large.bin" BINARY\n  TRACK 01 MODE2/2352\n    INDEX 01 00:00:00\n'
+                            '  TRACK 02 MODE2/2352\n    INDEX 01 00:02:00\n')
         elif case_set == "refused":
             with open(os.path.join(path, "bad.cue"), "w") as sheet:
                 sheet.write('FILE "bad.bin" BINARY\n  TRACK 01 MODE9/2352\n    INDEX 01 00:00:00\n')
@@ -192,6 +214,11 @@ def main():
             workers = [p for p in server.paths if p.startswith("/sorvela_engine.worker.js")]
             if len(workers) < threads:
                 failures.append(f"the CHD conversion started {len(workers)} thread worker(s), not {threads} or more")
+        if not chosen or "output_store" in chosen:
+            shutil.copy(os.path.join(os.path.dirname(os.path.abspath(__file__)), "output_store_check.js"), inputs)
+            found = browser.evaluate(session, CHECK_OUTPUT_STORE, timeout=RUN_LIMIT)
+            print(f"{'FAIL' if found else 'ok  '} output_store")
+            failures += [f"output_store: {d}" for d in found]
         failures += [f"the page reported: {p}" for p in browser.problems]
     finally:
         browser.close()

@@ -4,6 +4,7 @@
 // program runs in a folder in memory where each input appears under its own
 // name, and every regular file it leaves there is an output.
 import createSorvelaEngine from './sorvela_engine.mjs';
+import { bytesOf, keepOutputsAsBlobs, outputPieces } from './output_store.js';
 
 const InputFolder = '/input';
 const RunFolder = '/run';
@@ -13,6 +14,9 @@ const ChunkLimit = 4096;
 // The inputs are read in windows of this size: each read of a File costs
 // a round trip to the browser, too dear for a CHD's hunks one at a time.
 const ReadWindow = 8 << 20;
+// An output's last bytes are kept in an array of this size (see
+// output_store.js).
+const OutputBlock = 8 << 20;
 const LineFeed = 10;
 const CarriageReturn = 13;
 
@@ -46,7 +50,7 @@ function readInputsThroughWindows(FS) {
     const slice = (start, end) => new Uint8Array(reader.readAsArrayBuffer(file.slice(start, end)));
     if (length >= ReadWindow) {
       const bytes = slice(position, Math.min(file.size, position + length));
-      buffer.set(bytes, offset);
+      bytesOf(buffer, offset, bytes.length).set(bytes);
       return bytes.length;
     }
     let window = stream.node.readWindow;
@@ -56,34 +60,18 @@ function readInputsThroughWindows(FS) {
     }
     const from = position - window.start;
     const count = Math.min(length, window.bytes.length - from);
-    buffer.set(window.bytes.subarray(from, from + count), offset);
+    bytesOf(buffer, offset, count).set(window.bytes.subarray(from, from + count));
     return count;
   };
 }
 
-// An output grows by doubling its storage: the file system's own growth,
-// by an eighth at a time, copies a large output dozens of times over.
-function growOutputsByDoubling(FS) {
-  const memfs = FS.filesystems.MEMFS;
-  memfs.expandFileStorage = (node, wanted) => {
-    const held = node.contents ? node.contents.length : 0;
-    if (held >= wanted) return;
-    const contents = new Uint8Array(Math.max(wanted, held * 2, 4096));
-    if (node.usedBytes > 0) contents.set(node.contents.subarray(0, node.usedBytes));
-    node.contents = contents;
-  };
-}
-
-// The outputs, sorted by name; each leaves the program's memory as it
-// becomes a File.
+// The outputs, sorted by name, as Files made of the pieces they are kept in.
 function takeOutputs(FS) {
   const outputs = [];
   for (const name of FS.readdir(RunFolder).sort()) {
     const path = `${RunFolder}/${name}`;
     if (!FS.isFile(FS.lstat(path).mode)) continue;
-    const node = FS.lookupPath(path).node;
-    const bytes = node.contents ? node.contents.subarray(0, node.usedBytes) : new Uint8Array(0);
-    outputs.push(new File([bytes], name));
+    outputs.push(new File(outputPieces(FS.lookupPath(path).node), name));
     FS.unlink(path);
   }
   return outputs;
@@ -104,7 +92,7 @@ async function convertOnce({ args, files, threads }) {
   });
   const { FS } = engine;
   readInputsThroughWindows(FS);
-  growOutputsByDoubling(FS);
+  keepOutputsAsBlobs(FS, OutputBlock);
   FS.mkdir(InputFolder);
   FS.mount(FS.filesystems.WORKERFS, { files }, InputFolder);
   FS.mkdir(RunFolder);
