@@ -27,7 +27,7 @@ RUN_LIMIT = 120
 # Some 11 MB: more than the 8 MiB an output keeps in an array.
 LARGE_SECTORS = 5000
 # The site's own files: nothing else may be fetched while a conversion runs.
-SITE_FILES = {"/", "/index.html", "/page.css", "/page.js", "/sorvela.js", "/service_worker.js", "/convert_worker.js", "/output_store.js",
+SITE_FILES = {"/", "/index.html", "/page.css", "/page.js", "/sorvela.js", "/service_worker.js", "/convert_worker.js", "/input_reader.js", "/output_store.js",
               "/sorvela_engine.mjs", "/sorvela_engine.wasm", "/sorvela_engine.worker.js"}
 
 # name, the input set, the command line after the program's name.

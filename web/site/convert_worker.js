@@ -14,6 +14,17 @@ const ChunkLimit = 4096;
 // The inputs are read in windows of this size: each read of a File costs
 // a round trip to the browser, too dear for a CHD's hunks one at a time.
 const ReadWindow = 8 << 20;
+// Windows read at once, each by a worker of its own, ahead of the one the
+// program reads from; slots for them, the one being read and one to spare.
+const InputReaders = 3;
+const ReadAhead = 3;
+const SlotCount = ReadAhead + 2;
+const Pending = -1;
+// A window not read in this many milliseconds (its reader gone) fails the
+// read, as an unreadable disc does, rather than leave the program waiting.
+const ReadPatience = 60000;
+const ReadFailed = -2;
+const InputOutputError = 29;
 // An output's last bytes are kept in an array of this size (see
 // output_store.js).
 const OutputBlock = 8 << 20;
@@ -39,30 +50,83 @@ function streamCollector(stream) {
   return { write, flush };
 }
 
-// Reads of the mounted Files through a window of ReadWindow bytes kept per
-// file; a read as large as the window goes straight to the File.
-function readInputsThroughWindows(FS) {
-  const reader = new FileReaderSync();
-  const operations = FS.filesystems.WORKERFS.stream_ops;
-  operations.read = (stream, buffer, offset, length, position) => {
-    const file = stream.node.contents;
-    if (position >= file.size) return 0;
-    const slice = (start, end) => new Uint8Array(reader.readAsArrayBuffer(file.slice(start, end)));
-    if (length >= ReadWindow) {
-      const bytes = slice(position, Math.min(file.size, position + length));
-      bytesOf(buffer, offset, bytes.length).set(bytes);
-      return bytes.length;
-    }
-    let window = stream.node.readWindow;
-    if (!window || position < window.start || position + length > window.start + window.bytes.length) {
-      window = { start: position, bytes: slice(position, Math.min(file.size, position + ReadWindow)) };
-      stream.node.readWindow = window;
-    }
-    const from = position - window.start;
-    const count = Math.min(length, window.bytes.length - from);
-    bytesOf(buffer, offset, count).set(window.bytes.subarray(from, from + count));
-    return count;
+// The inputs are read ahead of the program, a window at a time, by workers
+// of their own into slots of shared memory: each read of a File is a round
+// trip to the browser, and several at once go several times as fast as one
+// after another, while the program works on what was read before. A read
+// takes the window it starts in (waiting for it if it is on its way) and
+// asks for the windows after it that no slot holds yet. Resolves to the
+// readers, once each is ready.
+async function readInputsAhead(FS, files) {
+  const lengths = new Int32Array(new SharedArrayBuffer(4 * SlotCount));
+  const slots = new SharedArrayBuffer(SlotCount * ReadWindow);
+  // Each is ready before the program starts: a worker cannot start while
+  // the program holds the thread that starts it.
+  const readers = Array.from({ length: InputReaders }, () => new Worker(new URL('./input_reader.js', import.meta.url)));
+  await Promise.all(readers.map((reader) => new Promise((resolve, reject) => {
+    reader.onmessage = () => resolve();
+    reader.onerror = (event) => reject(new Error(event.message || 'an input reader failed to start'));
+    reader.postMessage({ inputs: files, windowBytes: ReadWindow, lengths: lengths.buffer, slots });
+  })));
+  // What each slot holds or will hold: the input's index and the window's start.
+  const held = Array.from({ length: SlotCount }, () => ({ input: -1, start: -1, lastUse: 0 }));
+  let uses = 0;
+  let nextReader = 0;
+  const inputIndex = new Map(files.map((file, index) => [file, index]));
+
+  const slotHolding = (input, start) => held.findIndex((slot) => slot.input === input && slot.start === start);
+  const request = (input, start, file, keep) => {
+    let slot = slotHolding(input, start);
+    if (slot >= 0) return slot;
+    // The slot used longest ago, but none that a read is still filling:
+    // its reader would write over what comes next.
+    const free = held.map((_, index) => index).filter((index) => !keep.has(index) && Atomics.load(lengths, index) !== Pending);
+    if (free.length === 0) return -1;
+    slot = free.reduce((a, b) => (held[a].lastUse <= held[b].lastUse ? a : b));
+    held[slot] = { input, start, lastUse: ++uses };
+    Atomics.store(lengths, slot, Pending);
+    readers[nextReader].postMessage({ slot, input, start, end: Math.min(file.size, start + ReadWindow) });
+    nextReader = (nextReader + 1) % readers.length;
+    return slot;
   };
+  const waitFor = (slot) => {
+    Atomics.wait(lengths, slot, Pending, ReadPatience);
+    const length = Atomics.load(lengths, slot);
+    if (length === ReadFailed || length === Pending) {
+      held[slot] = { input: -1, start: -1, lastUse: 0 };
+      throw new FS.ErrnoError(InputOutputError);
+    }
+    return length;
+  };
+  FS.filesystems.WORKERFS.stream_ops.read = (stream, buffer, offset, length, position) => {
+    const file = stream.node.contents;
+    const input = inputIndex.get(file);
+    let done = 0;
+    while (done < length && position + done < file.size) {
+      const at = position + done;
+      const start = at - (at % ReadWindow);
+      let slot = request(input, start, file, new Set());
+      while (slot < 0) {
+        waitFor(held.findIndex((_, index) => Atomics.load(lengths, index) === Pending));
+        slot = request(input, start, file, new Set());
+      }
+      held[slot].lastUse = ++uses;
+      const keep = new Set([slot]);
+      for (let ahead = 1; ahead <= ReadAhead; ++ahead) {
+        const next = start + ahead * ReadWindow;
+        if (next >= file.size) break;
+        const taken = request(input, next, file, keep);
+        if (taken < 0) break;
+        keep.add(taken);
+      }
+      const count = Math.min(length - done, waitFor(slot) - (at - start));
+      if (count <= 0) break;
+      bytesOf(buffer, offset + done, count).set(new Uint8Array(slots, slot * ReadWindow + (at - start), count));
+      done += count;
+    }
+    return done;
+  };
+  return readers;
 }
 
 // The outputs, sorted by name, as Files made of the pieces they are kept in.
@@ -91,7 +155,7 @@ async function convertOnce({ args, files, threads }) {
     preRun: [(module) => { module.ENV.SORVELA_THREADS = String(threads); }],
   });
   const { FS } = engine;
-  readInputsThroughWindows(FS);
+  const readers = await readInputsAhead(FS, files);
   keepOutputsAsBlobs(FS, OutputBlock);
   FS.mkdir(InputFolder);
   FS.mount(FS.filesystems.WORKERFS, { files }, InputFolder);
@@ -99,6 +163,7 @@ async function convertOnce({ args, files, threads }) {
   for (const file of files) FS.symlink(`${InputFolder}/${file.name}`, `${RunFolder}/${file.name}`);
   FS.chdir(RunFolder);
   const status = engine.callMain(args);
+  for (const reader of readers) reader.terminate();
   stdout.flush();
   stderr.flush();
   return { status, files: takeOutputs(FS) };
