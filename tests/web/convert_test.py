@@ -24,8 +24,9 @@ from site_server import SiteServer  # noqa: E402
 SOURCE = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 SAMPLE = os.path.join(SOURCE, "examples", "vcd")
 RUN_LIMIT = 120
-# Some 11 MB: more than the 8 MiB an output keeps in an array.
-LARGE_SECTORS = 5000
+# Some 47 MB: more than the 8 MiB an output keeps in an array, and more
+# windows than the readers ahead have slots.
+LARGE_SECTORS = 20000
 # The site's own files: nothing else may be fetched while a conversion runs.
 SITE_FILES = {"/", "/index.html", "/page.css", "/page.js", "/sorvela.js", "/service_worker.js", "/convert_worker.js", "/input_reader.js", "/output_store.js",
               "/sorvela_engine.mjs", "/sorvela_engine.wasm", "/sorvela_engine.worker.js"}
