@@ -65,6 +65,37 @@ new Promise((resolve) => {
 })
 """
 
+# A File picked from disk and changed there before the conversion reads
+# it: the browser refuses the read, and the program says so and fails.
+UNREADABLE_INPUT = """
+(async () => {
+  const { convert } = await import('/sorvela.js');
+  const file = document.getElementById('picked-input').files[0];
+  const result = await convert({ args: ['-raw2mpg', file.name, 'movie'], files: [file], threads: 4 });
+  return { status: result.status, output: new TextDecoder().decode(result.output), files: result.files.length };
+})()
+"""
+
+
+def unreadable_input_failures(browser, session, scratch):
+    """Runs UNREADABLE_INPUT on a raw track that changes after it is picked."""
+    path = os.path.join(scratch, "changed.raw")
+    with open(path, "wb") as f:
+        f.write(bytes(2352 * 64))
+    browser.evaluate(session, "(() => { const i = document.createElement('input'); i.type = 'file'; "
+                              "i.id = 'picked-input'; document.body.append(i); })()")
+    document = browser.call("DOM.getDocument", session=session)["root"]["nodeId"]
+    node = browser.call("DOM.querySelector", {"nodeId": document, "selector": "#picked-input"}, session=session)
+    browser.call("DOM.setFileInputFiles", {"nodeId": node["nodeId"], "files": [path]}, session=session)
+    with open(path, "ab") as f:
+        f.write(bytes(2352))
+    os.utime(path, (1, 1))
+    got = browser.evaluate(session, UNREADABLE_INPUT, timeout=RUN_LIMIT)
+    if got["status"] == 1 and "changed.raw could not be read." in got["output"]:
+        return []
+    return [f"status {got['status']}, {got['files']} file(s), output {got['output']!r}"]
+
+
 # The page runs one conversion from File objects fetched from /cases/ and
 # answers with the status, both streams and each output's name, size and
 # SHA-256.
@@ -220,6 +251,10 @@ def main():
             found = browser.evaluate(session, CHECK_OUTPUT_STORE, timeout=RUN_LIMIT)
             print(f"{'FAIL' if found else 'ok  '} output_store")
             failures += [f"output_store: {d}" for d in found]
+        if not chosen or "unreadable_input" in chosen:
+            found = unreadable_input_failures(browser, session, scratch)
+            print(f"{'FAIL' if found else 'ok  '} unreadable_input")
+            failures += [f"unreadable_input: {d}" for d in found]
         failures += [f"the page reported: {p}" for p in browser.problems]
     finally:
         browser.close()
