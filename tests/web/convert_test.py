@@ -247,6 +247,7 @@ def main():
             if len(workers) < threads:
                 failures.append(f"the CHD conversion started {len(workers)} thread worker(s), not {threads} or more")
         if not chosen or "output_store" in chosen:
+            os.makedirs(inputs, exist_ok=True)
             shutil.copy(os.path.join(os.path.dirname(os.path.abspath(__file__)), "output_store_check.js"), inputs)
             found = browser.evaluate(session, CHECK_OUTPUT_STORE, timeout=RUN_LIMIT)
             print(f"{'FAIL' if found else 'ok  '} output_store")

@@ -75,5 +75,13 @@ async function failuresFound() {
   write(b, '/b', [1, 2, 3], 0);
   await check('written after truncating to nothing', '/b');
   FS.close(b);
+
+  // One byte of hole where the reused array still holds an earlier block's byte.
+  models['/c'] = [];
+  const c = FS.open('/c', 'w');
+  write(c, '/c', sequence(Block + 5, 1), 0);
+  write(c, '/c', [77], Block + 6);
+  await check('written one byte past the end', '/c');
+  FS.close(c);
   return failures;
 }
