@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Times -cue2mpg of the 700 MB bench image, and of its CHD, in the web build
 # in headless chromium against the native program, on the same number of
-# threads; prints both wall times, their ratio, and the tab's peak memory
-# beyond the outputs (see web_pairs.py). A benchmark to run on a quiet
+# threads; prints both wall times, their ratio, and the peak memory of
+# chromium's processes beyond the outputs (see web_pairs.py). A benchmark to run on a quiet
 # machine.
 #
 # usage: bench/web.sh [RUNS] [THREADS]

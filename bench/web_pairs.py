@@ -2,8 +2,9 @@
 alternating runs of the native program and of convert() in a chromium tab
 (the inputs set on a file input, as a user picks them, so that they are
 read from disk), each writing its outputs afresh. Prints the median wall
-times, their ratio, and the peak resident memory of the tab's processes
-(the page's renderer and its workers) less the outputs' bytes.
+times, their ratio, and the peak resident memory of chromium's processes
+(the page's renderer and its workers, the browser's process that keeps
+Blobs) above what they held before the run, less the outputs' bytes.
 
 usage: web_pairs.py NATIVE SITE WORK RUNS THREADS"""
 
@@ -31,18 +32,25 @@ RUN_IN_PAGE = """
 """
 
 
-def renderer_memory(chromium_pid):
-    """The resident bytes of chromium's renderer processes (the tab and its
-    workers live there)."""
-    total = 0
+def browser_memory(chromium_pid):
+    """The resident bytes of chromium and every process it started: the tab
+    and its workers live in a renderer, the Blobs the outputs are kept in
+    in the browser's own process."""
+    children = {}
     for pid in os.listdir("/proc"):
         if not pid.isdigit():
             continue
         try:
-            with open(f"/proc/{pid}/cmdline", "rb") as f:
-                command = f.read()
-            if b"--type=renderer" not in command:
-                continue
+            with open(f"/proc/{pid}/stat") as f:
+                parent = int(f.read().rsplit(")", 1)[1].split()[1])
+        except (OSError, IndexError, ValueError):
+            continue
+        children.setdefault(parent, []).append(int(pid))
+    total, waiting = 0, [chromium_pid]
+    while waiting:
+        pid = waiting.pop()
+        waiting.extend(children.get(pid, []))
+        try:
             with open(f"/proc/{pid}/status") as f:
                 for line in f:
                     if line.startswith("VmRSS:"):
@@ -60,7 +68,7 @@ class PeakMemory:
 
     def _sample(self):
         while self.running:
-            self.peak = max(self.peak, renderer_memory(self.pid))
+            self.peak = max(self.peak, browser_memory(self.pid))
             time.sleep(0.05)
 
     def stop(self):
@@ -98,7 +106,7 @@ def main():
             native_times, web_times, peaks = [], [], []
             for _ in range(runs):
                 native_times.append(native_run(native, work, ["-cue2mpg", name, "native-out/movie"], threads))
-                idle = renderer_memory(browser.process.pid)
+                idle = browser_memory(browser.process.pid)
                 meter = PeakMemory(browser.process.pid)
                 got = browser.evaluate(session, RUN_IN_PAGE % {"args": f'["-cue2mpg", "{name}", "movie"]',
                                                                "threads": threads}, timeout=900)

@@ -1,12 +1,9 @@
 #include "base/system_file.h"
 
 #include <fcntl.h>
-#include <limits.h>
 #include <sys/stat.h>
-#include <sys/uio.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <string>
@@ -16,10 +13,6 @@
 namespace {
 
 int Descriptor(SystemFile file) { return static_cast<int>(file); }
-
-// The parts of one writev; the copier never gathers more than this at once.
-constexpr int GatherLimit = IOV_MAX;
-iovec GatherParts[GatherLimit];
 
 std::optional<FileIdentity> IdentityOf(const struct stat& status) {
   return FileIdentity{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
@@ -52,16 +45,6 @@ std::int64_t ReadFileAt(SystemFile file, void* destination, std::size_t length, 
 std::int64_t WriteToFile(SystemFile file, const void* source, std::size_t length) {
   for (;;) {
     const ssize_t put = ::write(Descriptor(file), source, length);
-    if (put < 0 && errno == EINTR) continue;
-    return put <= 0 ? -1 : put;
-  }
-}
-
-std::int64_t WritePartsToFile(SystemFile file, const WritePart* parts, int count) {
-  count = std::min(count, GatherLimit);
-  for (int i = 0; i < count; ++i) GatherParts[i] = {const_cast<void*>(parts[i].data), parts[i].length};
-  for (;;) {
-    const ssize_t put = ::writev(Descriptor(file), GatherParts, count);
     if (put < 0 && errno == EINTR) continue;
     return put <= 0 ? -1 : put;
   }

@@ -16,6 +16,8 @@ $top/README.md
 $top/THIRD-PARTY-LICENSES
 $top/convert_worker.js
 $top/index.html
+$top/input_reader.js
+$top/output_store.js
 $top/page.css
 $top/page.js
 $top/service_worker.js

@@ -24,8 +24,11 @@ from site_server import SiteServer  # noqa: E402
 SOURCE = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 SAMPLE = os.path.join(SOURCE, "examples", "vcd")
 RUN_LIMIT = 120
+# Some 47 MB: more than the 8 MiB an output keeps in an array, and more
+# windows than the readers ahead have slots.
+LARGE_SECTORS = 20000
 # The site's own files: nothing else may be fetched while a conversion runs.
-SITE_FILES = {"/", "/index.html", "/page.css", "/page.js", "/sorvela.js", "/service_worker.js", "/convert_worker.js",
+SITE_FILES = {"/", "/index.html", "/page.css", "/page.js", "/sorvela.js", "/service_worker.js", "/convert_worker.js", "/input_reader.js", "/output_store.js",
               "/sorvela_engine.mjs", "/sorvela_engine.wasm", "/sorvela_engine.worker.js"}
 
 # name, the input set, the command line after the program's name.
@@ -43,9 +46,55 @@ CASES = [
     ("raw2mpg", "raw", ["-raw2mpg", "track02.raw", "movie"]),
     ("mpg2dat", "mpeg", ["-mpg2dat", "pal.mpg", "avseq"]),
     ("items", "authored", ["-cue2mpg", "-items", "disc.cue", "movie"]),
+    # Outputs beyond the block an output keeps in an array, a DAT's header
+    # written last over bytes kept in a Blob.
+    ("large_cue2mpg", "large", ["-cue2mpg", "large.cue", "movie"]),
+    ("large_cue2dat", "large", ["-cue2dat", "large.cue", "avseq"]),
     ("refused_sheet", "refused", ["-cue2mpg", "bad.cue", "movie"]),
     ("missing_input", "sample", ["-cue2mpg", "absent.cue", "movie"]),
 ]
+
+# The file system's store of outputs, driven directly with small blocks
+# (output_store_check.js).
+CHECK_OUTPUT_STORE = """
+new Promise((resolve) => {
+  const worker = new Worker('/cases/output_store_check.js', { type: 'module' });
+  worker.onmessage = ({ data }) => { worker.terminate(); resolve(data); };
+  worker.onerror = (event) => { worker.terminate(); resolve(['the check did not run: ' + event.message]); };
+  worker.postMessage(null);
+})
+"""
+
+# A File picked from disk and changed there before the conversion reads
+# it: the browser refuses the read, and the program says so and fails.
+UNREADABLE_INPUT = """
+(async () => {
+  const { convert } = await import('/sorvela.js');
+  const file = document.getElementById('picked-input').files[0];
+  const result = await convert({ args: ['-raw2mpg', file.name, 'movie'], files: [file], threads: 4 });
+  return { status: result.status, output: new TextDecoder().decode(result.output), files: result.files.length };
+})()
+"""
+
+
+def unreadable_input_failures(browser, session, scratch):
+    """Runs UNREADABLE_INPUT on a raw track that changes after it is picked."""
+    path = os.path.join(scratch, "changed.raw")
+    with open(path, "wb") as f:
+        f.write(bytes(2352 * 64))
+    browser.evaluate(session, "(() => { const i = document.createElement('input'); i.type = 'file'; "
+                              "i.id = 'picked-input'; document.body.append(i); })()")
+    document = browser.call("DOM.getDocument", session=session)["root"]["nodeId"]
+    node = browser.call("DOM.querySelector", {"nodeId": document, "selector": "#picked-input"}, session=session)
+    browser.call("DOM.setFileInputFiles", {"nodeId": node["nodeId"], "files": [path]}, session=session)
+    with open(path, "ab") as f:
+        f.write(bytes(2352))
+    os.utime(path, (1, 1))
+    got = browser.evaluate(session, UNREADABLE_INPUT, timeout=RUN_LIMIT)
+    if got["status"] == 1 and "changed.raw could not be read." in got["output"]:
+        return []
+    return [f"status {got['status']}, {got['files']} file(s), output {got['output']!r}"]
+
 
 # The page runs one conversion from File objects fetched from /cases/ and
 # answers with the status, both streams and each output's name, size and
@@ -104,6 +153,11 @@ def prepare_inputs(native, author_disc, scratch, wanted):
             shutil.copy(os.path.join(SAMPLE, "pal.mpg"), path)
         elif case_set == "authored":
             run([author_disc, path], path)
+        elif case_set == "large":
+            run([sys.executable, os.path.join(SOURCE, "bench", "make_image.py"), "large.bin", str(LARGE_SECTORS)], path)
+            with open(os.path.join(path, "large.cue"), "w") as sheet:
+                sheet.write('FILE "large.bin" BINARY\n  TRACK 01 MODE2/2352\n    INDEX 01 00:00:00\n'
+                            '  TRACK 02 MODE2/2352\n    INDEX 01 00:02:00\n')
         elif case_set == "refused":
             with open(os.path.join(path, "bad.cue"), "w") as sheet:
                 sheet.write('FILE "bad.bin" BINARY\n  TRACK 01 MODE9/2352\n    INDEX 01 00:00:00\n')
@@ -192,6 +246,16 @@ def main():
             workers = [p for p in server.paths if p.startswith("/sorvela_engine.worker.js")]
             if len(workers) < threads:
                 failures.append(f"the CHD conversion started {len(workers)} thread worker(s), not {threads} or more")
+        if not chosen or "output_store" in chosen:
+            os.makedirs(inputs, exist_ok=True)
+            shutil.copy(os.path.join(os.path.dirname(os.path.abspath(__file__)), "output_store_check.js"), inputs)
+            found = browser.evaluate(session, CHECK_OUTPUT_STORE, timeout=RUN_LIMIT)
+            print(f"{'FAIL' if found else 'ok  '} output_store")
+            failures += [f"output_store: {d}" for d in found]
+        if not chosen or "unreadable_input" in chosen:
+            found = unreadable_input_failures(browser, session, scratch)
+            print(f"{'FAIL' if found else 'ok  '} unreadable_input")
+            failures += [f"unreadable_input: {d}" for d in found]
         failures += [f"the page reported: {p}" for p in browser.problems]
     finally:
         browser.close()

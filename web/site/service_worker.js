@@ -3,7 +3,7 @@
 // the decoder's threads need), so that any static server will do. Each file
 // comes from the server while there is one, from the copy kept otherwise.
 const CacheName = 'sorvela-site';
-const SiteFiles = ['./', 'index.html', 'page.css', 'page.js', 'sorvela.js', 'convert_worker.js',
+const SiteFiles = ['./', 'index.html', 'page.css', 'page.js', 'sorvela.js', 'convert_worker.js', 'input_reader.js', 'output_store.js',
   'sorvela_engine.mjs', 'sorvela_engine.wasm', 'sorvela_engine.worker.js'];
 const Kept = new Set(SiteFiles.map((name) => new URL(name, self.registration.scope).href));
 
