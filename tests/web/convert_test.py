@@ -87,6 +87,14 @@ def unreadable_input_failures(browser, session, scratch):
     document = browser.call("DOM.getDocument", session=session)["root"]["nodeId"]
     node = browser.call("DOM.querySelector", {"nodeId": document, "selector": "#picked-input"}, session=session)
     browser.call("DOM.setFileInputFiles", {"nodeId": node["nodeId"], "files": [path]}, session=session)
+    # The page's File takes the file's size and time when it is made, which
+    # may come after the call returns: the change must come after that, or
+    # the File is simply of the changed file.
+    picked = browser.evaluate(session, "new Promise(done => { const wait = () => { const f = "
+                                       "document.getElementById('picked-input').files[0]; "
+                                       "f ? done(f.size) : setTimeout(wait, 10); }; wait(); })", timeout=60)
+    if picked != 2352 * 64:
+        return [f"the picked file holds {picked} bytes, not {2352 * 64}"]
     with open(path, "ab") as f:
         f.write(bytes(2352))
     os.utime(path, (1, 1))
