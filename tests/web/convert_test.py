@@ -13,6 +13,7 @@ import base64
 import hashlib
 import json
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -195,12 +196,21 @@ def run_native(native, scratch, name, case_set, inputs, names, args, threads):
             "errors": base64.b64encode(done.stderr).decode(), "files": files}
 
 
+# The progress line's estimate of the time left follows the speed of the
+# run, so the two runs' estimates are compared as masked.
+TIME_LEFT = re.compile(rb"\[\d\d:\d\d:\d\d\]")
+
+
+def without_time_left(stream):
+    return TIME_LEFT.sub(b"[--:--:--]", stream)
+
+
 def differences(native, web):
     found = []
     if native["status"] != web["status"]:
         found.append(f"status: native {native['status']}, browser {web['status']}")
     for stream in ("output", "errors"):
-        a, b = base64.b64decode(native[stream]), base64.b64decode(web[stream])
+        a, b = (without_time_left(base64.b64decode(run[stream])) for run in (native, web))
         if a != b:
             at = next((i for i in range(min(len(a), len(b))) if a[i] != b[i]), min(len(a), len(b)))
             found.append(f"{stream} differs from byte {at}:\n  native:  {a[max(0, at - 40):at + 80]!r}\n"
