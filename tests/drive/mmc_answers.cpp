@@ -12,6 +12,7 @@ namespace {
 constexpr Sense Good{};
 constexpr Sense NoMedium{2, 0x3A, 0};
 constexpr Sense BecomingReadyNow{2, 0x04, 1};
+constexpr Sense MediumChanged{6, 0x28, 0};
 constexpr Sense InvalidCommand{5, 0x20, 0};
 constexpr Sense OutOfRange{5, 0x21, 0};
 constexpr Sense InvalidField{5, 0x24, 0};
@@ -123,6 +124,10 @@ bool Drive::BecomingReady() {
 Outcome Drive::MediumCheck() {
   if (faults_.noDisc) return {NoMedium, 0};
   if (BecomingReady()) return {BecomingReadyNow, 0};
+  if (faults_.mediumChangedCommands > 0) {
+    --faults_.mediumChangedCommands;
+    return {MediumChanged, 0};
+  }
   return {Good, 0};
 }
 

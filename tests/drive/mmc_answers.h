@@ -24,6 +24,7 @@ struct Faults {
   std::vector<FailingSectors> failing;
   bool noDisc = false;
   int notReadyCommands = 0;   // medium commands answered 2/04/01 before the disc is ready
+  int mediumChangedCommands = 0;  // then answered 6/28/00, as after a disc is put in
   int delayMs = 0;            // before each READ CD
   bool qOfNextSector = false; // formatted and raw Q describe lba + 1
   bool fixedSpeed = false;    // SET CD SPEED refused with 5/24/00

@@ -74,6 +74,7 @@ Settings SettingsFromEnvironment() {
   settings.faults.failing = ParseFailingSectors(Variable(FailVariable));
   settings.faults.noDisc = FlagVariable(NoDiscVariable);
   settings.faults.notReadyCommands = NumberVariable(NotReadyVariable, 0);
+  settings.faults.mediumChangedCommands = NumberVariable(MediumChangedVariable, 0);
   settings.faults.delayMs = NumberVariable(DelayVariable, 0);
   settings.faults.qOfNextSector = FlagVariable(QNextVariable);
   settings.faults.fixedSpeed = FlagVariable(FixedSpeedVariable);

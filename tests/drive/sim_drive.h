@@ -69,6 +69,7 @@
 //                         each with 3/11/00, then read; without :N never read
 //   SIMDRIVE_NO_DISC=1    no disc: 2/3A/00, CDS_NO_DISC, ENOMEDIUM
 //   SIMDRIVE_NOT_READY=N  the first N medium commands answer 2/04/01
+//   SIMDRIVE_MEDIUM_CHANGED=N  the next N answer 6/28/00 (a disc just put in)
 //   SIMDRIVE_MAX_BLOCKS=N the maximum transfer: N blocks of 2352 bytes with Q,
 //                         rounded up to 512 bytes (default 64 KiB)
 //   SIMDRIVE_DELAY_MS=N   a delay before each READ CD (benchmarks only)
@@ -97,6 +98,7 @@ inline constexpr const char* RevisionVariable = "SIMDRIVE_REVISION";
 inline constexpr const char* FailVariable = "SIMDRIVE_FAIL";
 inline constexpr const char* NoDiscVariable = "SIMDRIVE_NO_DISC";
 inline constexpr const char* NotReadyVariable = "SIMDRIVE_NOT_READY";
+inline constexpr const char* MediumChangedVariable = "SIMDRIVE_MEDIUM_CHANGED";
 inline constexpr const char* MaxBlocksVariable = "SIMDRIVE_MAX_BLOCKS";
 inline constexpr const char* DelayVariable = "SIMDRIVE_DELAY_MS";
 inline constexpr const char* QNextVariable = "SIMDRIVE_Q_NEXT";

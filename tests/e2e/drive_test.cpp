@@ -413,15 +413,18 @@ TEST_F(DriveFault, NoPermission) {
   EXPECT_EQ(Names(read.files), "");
 }
 
-// A disc still spinning up is waited for; a drive that moves one block a
-// command, or answers with the Q of the next sector, reads the same disc.
+// A disc still spinning up, or just put in (unit attention), is waited for;
+// a drive that moves one block a command, or answers with the Q of the next
+// sector, reads the same disc.
 TEST_F(DriveFault, DrivesThatDifferReadTheSameDisc) {
   const Conversion image = FromImage({"-cue2raw"}, "image");
   drive_.faults.notReadyCommands = 3;
+  drive_.faults.mediumChangedCommands = 2;
   const Conversion waited = FromDrive({"-cue2raw"}, "waited");
   EXPECT_EQ(waited.run.status, 0) << waited.run.out;
   ExpectSameFiles(waited.files, image.files);
   drive_.faults.notReadyCommands = 0;
+  drive_.faults.mediumChangedCommands = 0;
   drive_.maxBlocks = 1;
   drive_.faults.qOfNextSector = true;
   const Conversion slow = FromDrive({"-cue2raw"}, "slow");

@@ -75,6 +75,7 @@ std::vector<std::string> SimulatedDrive::Wrapper() const {
   set(simdrive::NoDiscVariable, cue_.empty() || faults.noDisc ? "1" : "");
   set(simdrive::FailVariable, simdrive::FailingSectorsText(faults.failing));
   set(simdrive::NotReadyVariable, std::to_string(faults.notReadyCommands));
+  set(simdrive::MediumChangedVariable, std::to_string(faults.mediumChangedCommands));
   set(simdrive::MaxBlocksVariable, std::to_string(maxBlocks));
   set(simdrive::DelayVariable, std::to_string(faults.delayMs));
   set(simdrive::QNextVariable, faults.qOfNextSector ? "1" : "");
